@@ -5,7 +5,7 @@
 
 #include "core/stream.h"
 #include "data/config_binary.h"
-#include "games/game_config.h"
+#include "data/game_config.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     bk::MemoryStream stream(std::vector<std::uint8_t>(data, data + size));

@@ -15,7 +15,7 @@
 #include "data/wave.h"
 #include "data/zip/decode.h"
 #include "data/zip/package_archive.h"
-#include "games/game_config.h"
+#include "data/game_config.h"
 
 namespace bk {
 namespace {

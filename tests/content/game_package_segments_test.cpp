@@ -16,7 +16,7 @@
 #include "data/package_manager.h"
 #include "data/zip/package_archive.h"
 #include "games/driver_registry.h"
-#include "games/game_config.h"
+#include "data/game_config.h"
 #include "games/handheld_logic.h"
 #include "games/sim_session.h"
 

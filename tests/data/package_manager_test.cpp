@@ -13,7 +13,7 @@
 #include "core/stream.h"
 #include "data/string_table.h"
 #include "data/wave.h"
-#include "games/game_config.h"
+#include "data/game_config.h"
 #include "pack/encoders.h"
 #include "pack/zip_writer.h"
 

@@ -12,7 +12,7 @@
 #include "data/wave.h"
 #include "data/zip/package_archive.h"
 #include "games/driver_registry.h"
-#include "games/game_config.h"
+#include "data/game_config.h"
 
 namespace bkz {
 namespace {

@@ -8,7 +8,7 @@
 #include "core/wide_string_list.h"
 #include "data/string_table.h"
 #include "data/zip/package_archive.h"
-#include "games/game_config.h"
+#include "data/game_config.h"
 
 namespace bkz {
 namespace {

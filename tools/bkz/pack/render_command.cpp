@@ -6,7 +6,7 @@
 #include "core/text.h"
 #include "data/package_manager.h"
 #include "data/zip/package_archive.h"
-#include "games/game_config.h"
+#include "data/game_config.h"
 #include "pack/render.h"
 
 namespace bkz {

@@ -1,4 +1,4 @@
-#include "games/game_config.h"
+#include "data/game_config.h"
 
 #include <string>
 
