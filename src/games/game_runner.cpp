@@ -1,0 +1,115 @@
+#include "games/game_runner.h"
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+
+#include "core/fatal_error.h"
+#include "data/package_manager.h"
+#include "data/settings.h"
+#include "data/wave.h"
+#include "games/driver_registry.h"
+#include "platform/sound.h"
+
+namespace bk {
+namespace {
+
+constexpr std::uint32_t kTickMs = 10;
+// The logical screen the device picture is fitted to.
+constexpr std::int64_t kLogicalWidth = 640;
+constexpr std::int64_t kLogicalHeight = 480;
+
+}  // namespace
+
+GameRunner::GameRunner(const zip::PackageArchive& package) : Package(&package), Config(ReadGameConfig(package)) {
+    if (!DriverRegistry::FindDriver(Config.GameId, Driver)) {
+        Fatal(u"Cannot find module ", Config.GameId);
+    }
+    Driver.Init();
+    try {
+        Timer = std::make_unique<TickTimer>();
+        Timer->SetInterval(kTickMs);
+        // 0 asks for the finest period the platform grants.
+        Timer->SetResolution(0);
+    } catch (...) {
+        // The destructor will not run for a runner that was never made.
+        Timer.reset();
+        Driver.Done();
+        throw;
+    }
+}
+
+GameRunner::~GameRunner() {
+    Timer.reset();
+    if (Driver.Done != nullptr) {
+        Driver.Done();
+    }
+    Driver = GameDriver{};
+    Package = nullptr;
+}
+
+void GameRunner::LoadSounds(WaveList& waves) {
+    waves.Clear();
+    for (SoundEntry& sound : Config.Sounds) {
+        sound.WaveIndex = waves.Add();
+        Wave wave;
+        try {
+            LoadPackageSound(*Package, sound.FileName, wave);
+        } catch (const std::exception&) {
+            // A missing entry is as fatal as a damaged one, and named the same way.
+            Fatal(u"Cannot load wave-file ", sound.FileName);
+        }
+        waves.Fill(sound.WaveIndex, wave);
+    }
+}
+
+void GameRunner::PlaySound(WaveList& waves, SoundCode code, const Settings& settings) {
+    if (!settings.SoundInGame || code == NoSound) {
+        return;
+    }
+    auto sound = std::find_if(Config.Sounds.begin(), Config.Sounds.end(),
+                              [&](const SoundEntry& s) { return static_cast<SoundCode>(s.Code) == code; });
+    if (sound == Config.Sounds.end()) {
+        return;
+    }
+    waves.SetVolume(sound->WaveIndex, VolumeToAttenuation(settings.SoundVolume));
+    waves.Play(sound->WaveIndex);
+}
+
+void GameRunner::Step(ButtonMask buttons, std::int32_t maxCount, std::uint8_t* segments, SoundCode& sound) {
+    Driver.Step(buttons, maxCount, segments, sound);
+}
+
+void GameRunner::SetClock(std::int32_t hours, std::int32_t minutes) {
+    if (Driver.SetClock != nullptr) {
+        Driver.SetClock(hours, minutes);
+    }
+}
+
+void GameRunner::ClearMisses() {
+    if (Driver.ClearMisses != nullptr) {
+        Driver.ClearMisses();
+    }
+}
+
+void GameRunner::Autoplay(ButtonMask& buttons) {
+    if (Driver.Autoplay != nullptr) {
+        Driver.Autoplay(buttons);
+    } else {
+        buttons = 0;
+    }
+}
+
+std::int32_t GameRunner::DeviceHeightOnDisplay(std::int32_t displayHeight) const {
+    // A damaged description may give the device no width; it then takes no height rather than
+    // ending the program in a division by zero.
+    if (Config.DeviceWidth == 0) {
+        return 0;
+    }
+    std::int64_t height = std::int64_t{Config.DeviceHeight} * kLogicalWidth * displayHeight /
+                          (std::int64_t{Config.DeviceWidth} * kLogicalHeight);
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(height, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
+
+}  // namespace bk

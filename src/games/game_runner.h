@@ -1,0 +1,61 @@
+// One running game: its package's description, the driver of its logic, its sounds and the
+// tick timer that paces it. The game screen creates a runner when a game starts, installs its
+// tick handler on the runner's timer and destroys the runner when another game is chosen.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "data/game_config.h"
+#include "games/game_driver.h"
+#include "games/tick_timer.h"
+
+namespace bk {
+
+class Settings;
+class WaveList;
+
+namespace zip {
+class PackageArchive;
+}
+
+class GameRunner {
+public:
+    // Reads the package's description, binds the driver of its game id and runs its Init, and
+    // creates the timer with a 10 ms interval at the finest resolution, not yet running. Fatal
+    // "Cannot find config file in zip-file" without a description, "Cannot find module " + id
+    // for an id no driver serves.
+    explicit GameRunner(const zip::PackageArchive& package);
+    // Frees the timer first, so no tick can arrive, then ends the driver, then forgets the
+    // package.
+    ~GameRunner();
+    GameRunner(const GameRunner&) = delete;
+    GameRunner& operator=(const GameRunner&) = delete;
+
+    const zip::PackageArchive* Package = nullptr;  // not owned
+    GameConfig Config;
+    GameDriver Driver;
+    std::unique_ptr<TickTimer> Timer;
+    std::int32_t DeviceImage = -1;   // the device picture, once the game's pictures are ready
+    std::int32_t PressedImage = -1;  // the pressed-buttons picture, likewise
+
+    // Empties the list and fills it with the game's sounds in the description's order, noting
+    // each sound's item in its entry. Fatal "Cannot load wave-file " + name for any sound that
+    // cannot be had.
+    void LoadSounds(WaveList& waves);
+    // Plays the first sound whose code is `code` at the volume of the settings, over any copy
+    // still playing. Nothing for NoSound, a code without a sound, or game sound turned off.
+    void PlaySound(WaveList& waves, SoundCode code, const Settings& settings);
+
+    void Step(ButtonMask buttons, std::int32_t maxCount, std::uint8_t* segments, SoundCode& sound);
+    void SetClock(std::int32_t hours, std::int32_t minutes);
+    void ClearMisses();
+    // The automatic player's buttons; 0 for games without one.
+    void Autoplay(ButtonMask& buttons);
+
+    // The height in display pixels of the device picture when its width fills the 640-unit
+    // logical width of a display `displayHeight` pixels high.
+    std::int32_t DeviceHeightOnDisplay(std::int32_t displayHeight) const;
+};
+
+}  // namespace bk

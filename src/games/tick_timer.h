@@ -1,0 +1,67 @@
+// The timer that paces a game in 10 ms ticks. A periodic platform timer posts a TickMessage
+// event carrying the timer's id; the main loop hands it to DeliverTickMessage, which calls the
+// handler on the main thread once for every tick that fell due, so the game clock keeps real
+// time even when events arrive late.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/timer.h"
+
+namespace bk {
+
+class TickTimer {
+public:
+    TickTimer();
+    ~TickTimer();
+    TickTimer(const TickTimer&) = delete;
+    TickTimer& operator=(const TickTimer&) = delete;
+
+    bool Enabled = true;
+    std::uint32_t Interval = 100;    // period in milliseconds
+    std::uint32_t Resolution = 100;  // requested resolution in milliseconds
+    std::uint32_t ActivePeriod = 0;  // the resolution granted while the timer runs, or 0
+    std::uintptr_t TimerId = 0;      // the id the tick events carry while the timer runs, or 0
+    bool Busy = false;               // the handler is running (ticks met meanwhile are skipped)
+    std::function<void()> OnTimer;
+
+    // Each stores the value and restarts, when the value changes.
+    void SetEnabled(bool enabled);
+    void SetInterval(std::uint32_t intervalMs);
+    // Stores min(Interval, value) forced into the periods the platform grants, [1, 1000] ms.
+    void SetResolution(std::uint32_t resolutionMs);
+    // Stores the handler and restarts.
+    void SetOnTimer(std::function<void()> handler);
+    // Stops the timer, and starts it again when an interval, the enabled flag and a handler are
+    // all set. Raises std::runtime_error("Not enough timers available") when the platform
+    // refuses the timer.
+    void Restart();
+
+    // The main loop's delivery of one TickMessage event (its owner id) on the main thread.
+    // Ids of timers that were destroyed or stopped are ignored. While the application is
+    // inactive the due ticks are dropped, so the game stands still and goes on from there.
+    static void DeliverTickMessage(std::uintptr_t timerId, bool applicationActive);
+
+    // The clock ticks are counted against, in milliseconds; nullptr restores the monotonic
+    // platform clock. For tests that need to set the time.
+    static void SetTimeSource(double (*nowMs)());
+
+    // At most this many ticks are delivered for one event. After a longer stall (a window
+    // being dragged, a debugger) the rest is dropped rather than run as a burst that would
+    // freeze the screen while the game races ahead.
+    static constexpr std::int64_t kMaxTicksPerMessage = 5;
+
+private:
+    // The ticks that fell due and were not yet delivered or dropped, now counted as taken.
+    std::int64_t TakeDueTicks(bool applicationActive);
+    void DeliverTick();
+
+    std::uintptr_t id_;  // unique for the life of this timer
+    platform::PeriodicTimer timer_;
+    double startMs_ = 0;           // when the running timer started
+    std::int64_t ticksTaken_ = 0;  // ticks since then delivered or dropped
+    std::uint64_t starts_ = 0;     // counts starts, so a delivery notices a restart by its handler
+};
+
+}  // namespace bk

@@ -1,0 +1,251 @@
+// The runner on the game packages the build makes, and on copies of one of them damaged in the
+// ways a package author might damage it.
+#include "games/game_runner.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/fatal_error.h"
+#include "core/stream.h"
+#include "core/text.h"
+#include "data/settings.h"
+#include "data/zip/package_archive.h"
+#include "games/driver_registry.h"
+#include "pack/zip_writer.h"
+#include "platform/headless.h"
+#include "platform/sound.h"
+
+namespace bk {
+namespace {
+
+namespace fs = std::filesystem;
+using Entries = std::map<std::string, std::vector<std::uint8_t>>;
+
+const fs::path kGames = fs::path(BK_BIN_DIR) / "Games";
+
+std::vector<fs::path> BundledGames() {
+    std::vector<fs::path> found;
+    if (fs::exists(kGames)) {
+        for (const auto& entry : fs::directory_iterator(kGames)) {
+            if (entry.path().extension() == ".bkz") {
+                found.push_back(entry.path());
+            }
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+Entries ReadEntries(const zip::PackageArchive& package) {
+    Entries entries;
+    const WideStringList& names = package.EntryNames();
+    for (std::size_t i = 0; i < names.Count(); ++i) {
+        MemoryStream stream;
+        package.Extract(names[i], stream);
+        entries[Utf16ToUtf8(names[i])] = stream.Bytes();
+    }
+    return entries;
+}
+
+std::u16string FatalMessage(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const FatalError& e) {
+        return e.Message();
+    }
+    return u"(no fatal error)";
+}
+
+class GameRunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::UseHeadlessDrivers();
+        dir_ = fs::temp_directory_path() / ("bk_runner_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    static zip::PackageArchive Bundled(const std::string& id) {
+        return zip::PackageArchive((kGames / (id + ".bkz")).string());
+    }
+
+    // A copy of the Egg game's package with the given changes.
+    zip::PackageArchive EggWith(const std::function<void(Entries&)>& change) {
+        Entries entries = ReadEntries(Bundled("EG26_Egg"));
+        change(entries);
+        fs::path path = dir_ / ("package" + std::to_string(made_++) + ".bkz");
+        pack::ZipWriter zip;
+        std::string error;
+        EXPECT_TRUE(zip.Open(path.string(), &error)) << error;
+        for (auto& [name, data] : entries) {
+            EXPECT_TRUE(zip.Add(name, data, pack::ZipWriter::Method::Deflate, &error)) << error;
+        }
+        EXPECT_TRUE(zip.Close(&error)) << error;
+        return zip::PackageArchive(path.string());
+    }
+
+    fs::path dir_;
+    int made_ = 0;
+};
+
+TEST_F(GameRunnerTest, EveryBundledGameBindsItsDriverAndStartsItsLogic) {
+    std::vector<fs::path> games = BundledGames();
+    ASSERT_EQ(games.size(), DriverRegistry::Rows().size()) << "build the game packages into " << kGames;
+    for (const fs::path& path : games) {
+        SCOPED_TRACE(path.filename().string());
+        zip::PackageArchive package(path.string());
+        const DriverRow* row = nullptr;
+        {
+            GameRunner runner(package);
+            EXPECT_EQ(runner.Package, &package);
+            row = DriverRegistry::FindRow(runner.Config.GameId);
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(Utf16ToUtf8(runner.Config.GameId), path.stem().string());
+            EXPECT_EQ(runner.Driver.Step, row->Driver.Step);
+            EXPECT_NE(row->CurrentLogic(), nullptr) << "Init ran";
+            // A 10 ms timer at the finest resolution, waiting for the game screen's handler.
+            ASSERT_NE(runner.Timer, nullptr);
+            EXPECT_EQ(runner.Timer->Interval, 10u);
+            EXPECT_EQ(runner.Timer->Resolution, 1u);
+            EXPECT_EQ(runner.Timer->TimerId, 0u);
+            EXPECT_EQ(runner.DeviceImage, -1);
+            EXPECT_EQ(runner.PressedImage, -1);
+            ButtonMask buttons = 0xFFFF;
+            runner.Autoplay(buttons);
+            if (row->Driver.Autoplay == nullptr) {
+                EXPECT_EQ(buttons, 0u) << "no automatic player presses nothing";
+            }
+        }
+        EXPECT_EQ(row->CurrentLogic(), nullptr) << "Done ran";
+    }
+}
+
+TEST_F(GameRunnerTest, StepsRunTheGame) {
+    zip::PackageArchive package = Bundled("EG26_Egg");
+    GameRunner runner(package);
+    std::vector<std::uint8_t> segments(runner.Config.Segments.size(), 0);
+    auto count = static_cast<std::int32_t>(segments.size());
+    SoundCode sound = 0;
+    runner.Step(0, count, segments.data(), sound);
+    EXPECT_EQ(sound, NoSound);
+    std::vector<std::uint8_t> poweredOn = segments;
+    EXPECT_NE(std::count(poweredOn.begin(), poweredOn.end(), 1), 0);
+    for (int i = 0; i < 10; ++i) {
+        runner.Step(i < 5 ? ButtonGameA : 0, count, segments.data(), sound);
+    }
+    EXPECT_NE(segments, poweredOn) << "Game A starts a game";
+}
+
+TEST_F(GameRunnerTest, PlaysTheSoundOfACodeAtTheSettingsVolume) {
+    SoundComponent sound;
+    ASSERT_TRUE(sound.Initialize());
+    WaveList waves(sound);
+    waves.Add();  // left from an earlier game
+    zip::PackageArchive package = Bundled("EG26_Egg");
+    GameRunner runner(package);
+    runner.LoadSounds(waves);
+    ASSERT_EQ(waves.Count(), static_cast<std::int32_t>(runner.Config.Sounds.size()));
+    for (std::size_t i = 0; i < runner.Config.Sounds.size(); ++i) {
+        EXPECT_EQ(runner.Config.Sounds[i].WaveIndex, static_cast<std::int32_t>(i));
+    }
+    const SoundEntry& catchSound = runner.Config.Sounds[4];
+    ASSERT_EQ(catchSound.Code, 5);
+
+    auto plays = [&] {
+        std::uint64_t total = 0;
+        for (std::int32_t i = 0; i < waves.Count(); ++i) {
+            total += waves.PlayCount(i);
+        }
+        return total;
+    };
+    Settings settings;
+    settings.SoundVolume = 50;
+    runner.PlaySound(waves, NoSound, settings);
+    runner.PlaySound(waves, 99, settings);
+    EXPECT_EQ(plays(), 0u) << "no sound, or a code without one";
+    settings.SoundInGame = false;
+    runner.PlaySound(waves, 5, settings);
+    EXPECT_EQ(plays(), 0u) << "game sound off";
+
+    settings.SoundInGame = true;
+    runner.PlaySound(waves, 5, settings);
+    runner.PlaySound(waves, 5, settings);
+    EXPECT_EQ(waves.PlayCount(catchSound.WaveIndex), 2u) << "the second copy overlaps the first";
+    EXPECT_EQ(plays(), 2u);
+    EXPECT_EQ(waves.Volume(catchSound.WaveIndex), VolumeToAttenuation(50));
+    EXPECT_LT(waves.Volume(catchSound.WaveIndex), 0);
+}
+
+TEST_F(GameRunnerTest, ALowerCaseDescriptionNameIsFound) {
+    zip::PackageArchive package = EggWith([](Entries& e) {
+        e["game.cfg"] = e.at("GAME.CFG");
+        e.erase("GAME.CFG");
+    });
+    GameRunner runner(package);
+    EXPECT_EQ(runner.Config.GameId, u"EG26_Egg");
+}
+
+TEST_F(GameRunnerTest, ABrokenDescriptionEndsTheProgram) {
+    zip::PackageArchive noDescription = EggWith([](Entries& e) { e.erase("GAME.CFG"); });
+    EXPECT_EQ(FatalMessage([&] { GameRunner runner(noDescription); }), u"Cannot find config file in zip-file");
+
+    // The id differs from a registered one only in case: no driver serves it.
+    zip::PackageArchive unknownId = EggWith([](Entries& e) {
+        std::vector<std::uint8_t>& description = e.at("GAME.CFG");
+        ASSERT_EQ(description[0], 8);
+        std::copy_n("EG26_EGG", 8, description.begin() + 1);
+    });
+    EXPECT_EQ(FatalMessage([&] { GameRunner runner(unknownId); }), u"Cannot find module EG26_EGG");
+    EXPECT_EQ(DriverRegistry::FindRow(u"EG26_Egg")->CurrentLogic(), nullptr);
+}
+
+TEST_F(GameRunnerTest, ASoundThatCannotBeLoadedEndsTheProgram) {
+    struct Case {
+        const char* what;
+        std::function<void(Entries&)> change;
+    };
+    const Case cases[] = {
+        {"missing", [](Entries& e) { e.erase("SOUNDS/CATCH.WAV"); }},
+        {"not a wave", [](Entries& e) { e["SOUNDS/CATCH.WAV"] = {'R', 'I', 'F', 'F', 0, 0}; }},
+    };
+    SoundComponent sound;  // silent: loading must fail the same way without a device
+    WaveList waves(sound);
+    for (const Case& c : cases) {
+        zip::PackageArchive package = EggWith(c.change);
+        GameRunner runner(package);
+        EXPECT_EQ(FatalMessage([&] { runner.LoadSounds(waves); }), u"Cannot load wave-file Sounds/Catch.wav") << c.what;
+    }
+}
+
+TEST_F(GameRunnerTest, DeviceHeightOnDisplayFitsTheWidthToTheLogicalScreen) {
+    struct Case {
+        std::uint16_t width, height;
+        std::int32_t displayHeight, expected;
+    };
+    const Case cases[] = {
+        {640, 480, 480, 480},   {1800, 1100, 480, 391},
+        {1800, 1100, 768, 625}, {1800, 1100, 4320, 3520},  // the product passes 2^31
+        {3, 65535, 1, 29126},   {0, 1100, 480, 0},         // no width: no height, no crash
+        {1800, 1100, 0, 0},
+    };
+    zip::PackageArchive package = Bundled("EG26_Egg");
+    GameRunner runner(package);
+    for (const Case& c : cases) {
+        runner.Config.DeviceWidth = c.width;
+        runner.Config.DeviceHeight = c.height;
+        EXPECT_EQ(runner.DeviceHeightOnDisplay(c.displayHeight), c.expected)
+            << c.width << "x" << c.height << " on " << c.displayHeight;
+    }
+}
+
+}  // namespace
+}  // namespace bk
