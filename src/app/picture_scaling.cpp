@@ -1,0 +1,663 @@
+#include "app/picture_scaling.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace bk {
+namespace {
+
+// The resamplers read a pixel's blue, green and red as its bytes 0, 1 and 2 in memory.
+static_assert(std::endian::native == std::endian::little, "pixels are read byte by byte as blue, green, red");
+
+constexpr Pixel kOpaque = 0xFF000000u;
+constexpr Pixel kColourBits = 0x00FFFFFFu;
+constexpr Pixel kWhite = 0x00FFFFFFu;
+
+Rect Bounds(const Bitmap& b) {
+    return {0, 0, b.Width(), b.Height()};
+}
+
+// The filter weights are defined by single-precision arithmetic done one operation at a time:
+// a fused multiply-add rounds once instead of twice and would change some weights. GCC does not
+// fuse in ISO C++ mode; clang needs telling.
+#if defined(__clang__)
+#pragma STDC FP_CONTRACT OFF
+#endif
+
+// The cubic B-spline, in single precision.
+float BSpline(float t) {
+    const float a = std::fabs(t);
+    if (a < 1.0f) {
+        return a * a * a / 2.0f - a * a + 2.0f / 3.0f;
+    }
+    if (a < 2.0f) {
+        const float b = 2.0f - a;
+        return b * b * b / 6.0f;
+    }
+    return 0.0f;
+}
+
+// Round half to even, as the default floating-point rounding mode does.
+std::int32_t RoundWeight(float v) {
+    return static_cast<std::int32_t>(std::nearbyint(v));
+}
+
+// One axis of a filtered resampling: computes the contributors of any destination index.
+class AxisFilter {
+public:
+    AxisFilter(std::int64_t dstCount, int srcSize, std::int64_t srcStart, std::int64_t srcEnd)
+        : srcSize_(srcSize), valid_(srcSize > 0 && srcEnd >= srcStart && dstCount > 1) {
+        if (!valid_) {
+            return;
+        }
+        // An empty source range counts as an infinite enlargement: every destination index
+        // then centres on srcStart.
+        const std::int64_t span = srcEnd - srcStart;
+        scale_ = span == 0 ? std::numeric_limits<float>::infinity()
+                           : static_cast<float>(dstCount) / static_cast<float>(span);
+        width_ = 1.0f / scale_;
+        start_ = static_cast<float>(srcStart);
+    }
+
+    bool Valid() const { return valid_; }
+
+    // The contributors of destination index i, in increasing source order, into out.
+    void Entry(std::int64_t i, std::vector<Contributor>& out) const {
+        out.clear();
+        if (scale_ < 1.0f) {
+            // Shrinking: the filter is stretched by 1 / scale and its height lowered by scale,
+            // over source indexes within width of the centre only; the weights are then
+            // renormalised so that a flat colour stays the same.
+            const float centre = static_cast<float>(i) * width_ + start_;
+            const auto from = static_cast<std::int64_t>(std::floor(centre - width_));
+            const auto to = static_cast<std::int64_t>(std::ceil(centre + width_));
+            float sum = 0.0f;
+            for (std::int64_t j = from; j <= to; ++j) {
+                const std::int32_t weight =
+                    RoundWeight(BSpline((centre - static_cast<float>(j)) * scale_) * 256.0f * scale_);
+                if (weight != 0) {
+                    out.push_back({Clamp(j), weight});
+                    sum += static_cast<float>(weight) / 256.0f;
+                }
+            }
+            if (sum > 0.0f && sum != 1.0f) {
+                const float factor = 1.0f / sum;
+                for (Contributor& c : out) {
+                    c.Weight = RoundWeight(static_cast<float>(c.Weight) * factor);
+                }
+            }
+        } else {
+            // Growing: the filter at its own size; the weights add up to about 256 and are left so.
+            const float centre = static_cast<float>(i) / scale_ + start_;
+            const auto from = static_cast<std::int64_t>(std::floor(centre - 1.0f));
+            const auto to = static_cast<std::int64_t>(std::ceil(centre + 1.0f));
+            for (std::int64_t j = from; j <= to; ++j) {
+                const std::int32_t weight = RoundWeight(BSpline(centre - static_cast<float>(j)) * 256.0f);
+                if (weight != 0) {
+                    out.push_back({Clamp(j), weight});
+                }
+            }
+        }
+    }
+
+private:
+    std::int32_t Clamp(std::int64_t j) const {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(j, 0, srcSize_ - 1));
+    }
+
+    int srcSize_ = 0;
+    bool valid_ = false;
+    float scale_ = 1.0f;
+    float width_ = 1.0f;
+    float start_ = 0.0f;
+};
+
+// The contributors of a run of destination indexes as windows of one length, which the inner
+// loops can walk without looking up indexes: destination index n reads Taps consecutive source
+// indexes from Start[n], with weights Weights[n * Taps + k]. Repeated (clamped) indexes are
+// merged by adding their weights, which leaves every weighted sum unchanged; windows are padded
+// with zero weights and kept inside the source.
+struct WindowTable {
+    int Taps = 1;
+    std::vector<std::int32_t> Start;
+    std::vector<std::int32_t> Weights;
+};
+
+WindowTable BuildWindows(const AxisFilter& axis, std::int64_t first, int count, int srcSize) {
+    std::vector<Contributor> all;
+    std::vector<std::size_t> ends(static_cast<std::size_t>(count));
+    std::vector<Contributor> entry;
+    WindowTable table;
+    for (int n = 0; n < count; ++n) {
+        axis.Entry(first + n, entry);
+        if (!entry.empty()) {
+            table.Taps = std::max(table.Taps, entry.back().Index - entry.front().Index + 1);
+        }
+        all.insert(all.end(), entry.begin(), entry.end());
+        ends[static_cast<std::size_t>(n)] = all.size();
+    }
+    const auto taps = static_cast<std::size_t>(table.Taps);
+    table.Start.assign(static_cast<std::size_t>(count), 0);
+    table.Weights.assign(static_cast<std::size_t>(count) * taps, 0);
+    std::size_t begin = 0;
+    for (std::size_t n = 0; n < ends.size(); ++n) {
+        if (ends[n] > begin) {
+            const std::int32_t start = std::min(all[begin].Index, srcSize - table.Taps);
+            table.Start[n] = start;
+            for (std::size_t k = begin; k < ends[n]; ++k) {
+                table.Weights[n * taps + static_cast<std::size_t>(all[k].Index - start)] += all[k].Weight;
+            }
+        }
+        begin = ends[n];
+    }
+    return table;
+}
+
+// A channel sum holds 65536 times the channel: saturate, then keep the channel's byte.
+inline Pixel FinishChannel(std::int32_t sum) {
+    return sum > 0xFF0000 ? Pixel{0xFF0000} : static_cast<Pixel>(sum) & 0xFF0000u;
+}
+
+// The vertical half of the filter for one destination row: the weighted sums of the source
+// rows, per byte of the source columns first..last (blue, green, red and the unused fourth).
+// rows is scratch space for the rows that carry a weight.
+void FilterColumns(const Bitmap& src, std::int32_t rowStart, const std::int32_t* weights, int taps, int first, int last,
+                   std::vector<std::pair<const std::uint8_t*, std::int32_t>>& rows, std::vector<std::int32_t>& sums) {
+    const std::size_t count = static_cast<std::size_t>(last - first + 1) * 4;
+    rows.clear();
+    for (int k = 0; k < taps; ++k) {
+        if (weights[k] != 0) {
+            const Pixel* row =
+                src.Data() + static_cast<std::size_t>(rowStart + k) * static_cast<std::size_t>(src.Width()) + first;
+            rows.emplace_back(reinterpret_cast<const std::uint8_t*>(row), weights[k]);
+        }
+    }
+    std::int32_t* out = sums.data();
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Two rows at a time: their bytes interleaved as 16-bit pairs, multiplied by the two weights
+    // and added pairwise in one step. Weights are at most 512 (a window's weights add up to at
+    // most that), so they fit in 16 signed bits.
+    if (rows.size() % 2 != 0) {
+        rows.emplace_back(rows.back().first, 0);
+    }
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= count; i += 16) {
+        __m128i acc0 = zero;
+        __m128i acc1 = zero;
+        __m128i acc2 = zero;
+        __m128i acc3 = zero;
+        for (std::size_t t = 0; t < rows.size(); t += 2) {
+            const __m128i pair =
+                _mm_set1_epi32(static_cast<int>((static_cast<std::uint32_t>(rows[t].second) & 0xFFFFu) |
+                                                (static_cast<std::uint32_t>(rows[t + 1].second) << 16)));
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[t].first + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[t + 1].first + i));
+            const __m128i aLow = _mm_unpacklo_epi8(a, zero);
+            const __m128i aHigh = _mm_unpackhi_epi8(a, zero);
+            const __m128i bLow = _mm_unpacklo_epi8(b, zero);
+            const __m128i bHigh = _mm_unpackhi_epi8(b, zero);
+            acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(_mm_unpacklo_epi16(aLow, bLow), pair));
+            acc1 = _mm_add_epi32(acc1, _mm_madd_epi16(_mm_unpackhi_epi16(aLow, bLow), pair));
+            acc2 = _mm_add_epi32(acc2, _mm_madd_epi16(_mm_unpacklo_epi16(aHigh, bHigh), pair));
+            acc3 = _mm_add_epi32(acc3, _mm_madd_epi16(_mm_unpackhi_epi16(aHigh, bHigh), pair));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), acc0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4), acc1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), acc2);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 12), acc3);
+    }
+#endif
+    for (; i < count; ++i) {
+        std::int32_t sum = 0;
+        for (const auto& [row, weight] : rows) {
+            sum += weight * row[i];
+        }
+        out[i] = sum;
+    }
+}
+
+// The horizontal half for one destination row, from the column sums above.
+void FilterRow(const WindowTable& columns, const std::int32_t* sums, int first, Pixel* out, int count) {
+    const int taps = columns.Taps;
+    const std::int32_t* weights = columns.Weights.data();
+    const auto sumsOf = [&](int x) {
+        return sums + static_cast<std::ptrdiff_t>(columns.Start[static_cast<std::size_t>(x)] - first) * 4;
+    };
+    int x = 0;
+#if defined(__SSE2__)
+    // Four channels at a time in 64-bit lanes: blue and red in one product, green and the
+    // fourth byte in the other. Weights and sums are non-negative and every product and total
+    // stays below 2^32, so the low halves hold them exactly.
+    const __m128i limit = _mm_set1_epi32(0xFF0000);
+    const auto pixel = [&](int n) {
+        const std::int32_t* v = sumsOf(n);
+        const std::int32_t* w = weights + static_cast<std::ptrdiff_t>(n) * taps;
+        __m128i blueRed = _mm_setzero_si128();
+        __m128i greenFourth = _mm_setzero_si128();
+        for (int k = 0; k < taps; ++k, v += 4) {
+            const __m128i channels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v));
+            const __m128i weight = _mm_set1_epi32(w[k]);
+            blueRed = _mm_add_epi32(blueRed, _mm_mul_epu32(channels, weight));
+            greenFourth = _mm_add_epi32(greenFourth, _mm_mul_epu32(_mm_srli_epi64(channels, 32), weight));
+        }
+        const __m128i total = _mm_or_si128(blueRed, _mm_slli_epi64(greenFourth, 32));
+        const __m128i over = _mm_cmpgt_epi32(total, limit);
+        const __m128i finished = _mm_or_si128(_mm_and_si128(over, limit), _mm_andnot_si128(over, total));
+        return _mm_srli_epi32(_mm_and_si128(finished, limit), 16);
+    };
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(kOpaque));
+    for (; x + 4 <= count; x += 4) {
+        const __m128i low = _mm_packs_epi32(pixel(x), pixel(x + 1));
+        const __m128i high = _mm_packs_epi32(pixel(x + 2), pixel(x + 3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(_mm_packus_epi16(low, high), opaque));
+    }
+#endif
+    for (; x < count; ++x) {
+        const std::int32_t* v = sumsOf(x);
+        const std::int32_t* w = weights + static_cast<std::ptrdiff_t>(x) * taps;
+        std::int32_t blue = 0;
+        std::int32_t green = 0;
+        std::int32_t red = 0;
+        for (int k = 0; k < taps; ++k, v += 4) {
+            blue += w[k] * v[0];
+            green += w[k] * v[1];
+            red += w[k] * v[2];
+        }
+        out[x] = kOpaque | FinishChannel(red) | (FinishChannel(green) >> 8) | (FinishChannel(blue) >> 16);
+    }
+}
+
+// The bilinear enlarger's arithmetic. With a0 = w0 - a1 and b0 = w1 - b1 a channel's sum
+//     p00 * a0 + p01 * a1 + p10 * b0 + p11 * b1
+// is the same integer as
+//     p00 * w0 + p10 * w1 + (p01 - p00) * a1 + (p11 - p10) * b1,
+// whose differences depend on one source row each and are prepared once per source row.
+//
+// It runs in single precision, which is exact here: p00 * w0 + p10 * w1, the partial sum after
+// the next product (p00 * a0 + p01 * a1 + p10 * w1) and the final sum are integers in
+// 0 .. 255 * 65537 < 2^24, each product is an integer below 2^24 in magnitude, and the scaling
+// by 2^-16 (folded into w0, w1 and the differences) keeps every value exact. Evaluated in this
+// order, truncating the scaled sum gives the sum shifted right by 16, bit for bit.
+constexpr float kBilinearScale = 1.0f / 65536.0f;
+
+// One source row: its channels as floats, four per column (blue, green, red and a fourth lane
+// that is computed along but never used: the kernel writes 255 as the fourth byte), and the
+// scaled differences to the next column (0 for the last column).
+struct BilinearRow {
+    int Index = -1;  // counted from the bottom
+    std::vector<float> Pixels;
+    std::vector<float> Right;
+};
+
+void PrepareBilinearRow(const Pixel* row, int width, int index, BilinearRow& out) {
+    out.Index = index;
+    out.Pixels.resize(static_cast<std::size_t>(width) * 4);
+    out.Right.resize(out.Pixels.size());
+    float* pixels = out.Pixels.data();
+    float* right = out.Right.data();
+    int c = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const auto channels = [&](Pixel p) {
+        const __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(p));
+        return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
+    };
+    // The fourth lane keeps the source's fourth byte here (the kernel overwrites it) and gets a
+    // zero difference from the zero scale.
+    const __m128 scale = _mm_set_ps(0.0f, kBilinearScale, kBilinearScale, kBilinearScale);
+    __m128 here = channels(row[0]);
+    for (; c + 1 < width; ++c, pixels += 4, right += 4) {
+        const __m128 next = channels(row[c + 1]);
+        _mm_storeu_ps(pixels, here);
+        _mm_storeu_ps(right, _mm_mul_ps(_mm_sub_ps(next, here), scale));
+        here = next;
+    }
+#endif
+    for (; c < width; ++c, pixels += 4, right += 4) {
+        const Pixel p = row[c];
+        const Pixel next = row[c + 1 < width ? c + 1 : c];
+        for (int lane = 0; lane < 3; ++lane) {
+            const auto at = static_cast<std::int32_t>((p >> (8 * lane)) & 0xFF);
+            const auto after = static_cast<std::int32_t>((next >> (8 * lane)) & 0xFF);
+            pixels[lane] = static_cast<float>(at);
+            right[lane] = static_cast<float>(after - at) * kBilinearScale;
+        }
+        pixels[3] = 0.0f;
+        right[3] = 0.0f;
+    }
+}
+
+// p00 * w0 + p10 * w1 for every source column, scaled: the part of a sum that depends on the
+// row weights only.
+void BlendRows(const BilinearRow& row0, const BilinearRow& row1, float w0, float w1, std::vector<float>& out) {
+    const float* p0 = row0.Pixels.data();
+    const float* p1 = row1.Pixels.data();
+    float* v = out.data();
+#if defined(__SSE2__)
+    const __m128 weight0 = _mm_set1_ps(w0);
+    const __m128 weight1 = _mm_set1_ps(w1);
+    for (std::size_t i = 0; i < out.size(); i += 4) {
+        _mm_storeu_ps(v + i,
+                      _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(p0 + i), weight0), _mm_mul_ps(_mm_loadu_ps(p1 + i), weight1)));
+    }
+#else
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        v[i] = p0[i] * w0 + p1[i] * w1;
+    }
+#endif
+}
+
+// One destination row from the blended rows and the differences of the source rows of weight
+// w0 (d0) and w1 (d1). a1 = (w0 * gx) >> 16 and b1 = (w1 * gx) >> 16; w0 * gx < 65537 * 65536
+// fits in 32 unsigned bits.
+void BilinearKernel(const std::vector<float>& blended, const BilinearRow& row0, const BilinearRow& row1,
+                    std::uint32_t w0, std::uint32_t w1, const std::vector<std::uint32_t>& left,
+                    const std::vector<std::uint16_t>& fraction, Pixel* out) {
+    const float* v = blended.data();
+    const float* d0 = row0.Right.data();
+    const float* d1 = row1.Right.data();
+    std::size_t j = 0;
+#if defined(__SSE2__)
+    // Below 65536 a weight fits in 16 bits, and (w * gx) >> 16 is the high half of the 16 x 16
+    // bit product. A weight of 65536 gives gx itself. (w0 + w1 = 65537, both at least 1.)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(kOpaque));
+    const auto weightTimes = [&](std::uint32_t w, __m128i gx) {
+        const __m128i product =
+            w < 65536 ? _mm_mulhi_epu16(gx, _mm_set1_epi16(static_cast<short>(static_cast<std::uint16_t>(w)))) : gx;
+        return _mm_cvtepi32_ps(_mm_unpacklo_epi16(product, zero));
+    };
+    const auto pixel = [&](std::size_t n, __m128 a, __m128 b) {
+        const std::size_t at = static_cast<std::size_t>(left[n]) * 4;
+        __m128 sum = _mm_add_ps(_mm_loadu_ps(v + at), _mm_mul_ps(_mm_loadu_ps(d0 + at), a));
+        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(d1 + at), b));
+        return _mm_cvttps_epi32(sum);
+    };
+    for (; j + 4 <= left.size(); j += 4) {
+        const __m128i gx = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&fraction[j]));
+        const __m128 a = weightTimes(w0, gx);
+        const __m128 b = weightTimes(w1, gx);
+        const __m128i low = _mm_packs_epi32(pixel(j, _mm_shuffle_ps(a, a, 0x00), _mm_shuffle_ps(b, b, 0x00)),
+                                            pixel(j + 1, _mm_shuffle_ps(a, a, 0x55), _mm_shuffle_ps(b, b, 0x55)));
+        const __m128i high = _mm_packs_epi32(pixel(j + 2, _mm_shuffle_ps(a, a, 0xAA), _mm_shuffle_ps(b, b, 0xAA)),
+                                             pixel(j + 3, _mm_shuffle_ps(a, a, 0xFF), _mm_shuffle_ps(b, b, 0xFF)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), _mm_or_si128(_mm_packus_epi16(low, high), opaque));
+    }
+#endif
+    for (; j < left.size(); ++j) {
+        const std::size_t at = static_cast<std::size_t>(left[j]) * 4;
+        const auto a1 = static_cast<float>(static_cast<std::int32_t>((w0 * fraction[j]) >> 16));
+        const auto b1 = static_cast<float>(static_cast<std::int32_t>((w1 * fraction[j]) >> 16));
+        Pixel value = kOpaque;
+        for (std::size_t lane = 0; lane < 3; ++lane) {
+            const float sum = v[at + lane] + d0[at + lane] * a1 + d1[at + lane] * b1;
+            value |= static_cast<Pixel>(static_cast<std::int32_t>(sum)) << (8 * lane);
+        }
+        out[j] = value;
+    }
+}
+
+// Nearest-neighbour stretch with a per-pixel combination of the old destination pixel and the
+// source pixel (both as colour bits); the result is written opaque. Destination pixel x of
+// dstRect samples the source at the centre of its span: srcRect.Left + (2i + 1) * srcWidth /
+// (2 * dstWidth), with i = x - dstRect.Left.
+template <typename Combine>
+void StretchNearest(const Bitmap& src, const Rect& srcRect, Bitmap& dst, const Rect& dstRect, Combine combine) {
+    if (src.Empty() || dst.Empty() || srcRect.IsEmpty() || dstRect.IsEmpty()) {
+        return;
+    }
+    const Rect work = Intersect(dstRect, Bounds(dst));
+    if (work.IsEmpty()) {
+        return;
+    }
+    // Rectangles are int32, so the products below need more than 64 bits in the worst case.
+    __extension__ using Wide = __int128;
+    const auto position = [](std::int64_t i, std::int32_t srcFrom, std::int32_t srcTo, std::int32_t dstFrom,
+                             std::int32_t dstTo, int srcSize) {
+        const Wide srcSpan = Wide{srcTo} - srcFrom;
+        const Wide dstSpan = Wide{dstTo} - dstFrom;
+        const Wide at = srcFrom + (Wide{2} * i + 1) * srcSpan / (2 * dstSpan);
+        return static_cast<int>(std::clamp<Wide>(at, 0, srcSize - 1));
+    };
+    std::vector<int> columns(static_cast<std::size_t>(work.Width()));
+    for (int x = work.Left; x < work.Right; ++x) {
+        columns[static_cast<std::size_t>(x - work.Left)] = position(
+            std::int64_t{x} - dstRect.Left, srcRect.Left, srcRect.Right, dstRect.Left, dstRect.Right, src.Width());
+    }
+    for (int y = work.Top; y < work.Bottom; ++y) {
+        const int sy = position(std::int64_t{y} - dstRect.Top, srcRect.Top, srcRect.Bottom, dstRect.Top, dstRect.Bottom,
+                                src.Height());
+        const Pixel* in = src.Data() + static_cast<std::size_t>(sy) * static_cast<std::size_t>(src.Width());
+        Pixel* out = dst.Data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(dst.Width()) + work.Left;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            out[i] = kOpaque | (combine(out[i], in[columns[i]]) & kColourBits);
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<std::vector<Contributor>> BuildContributors(int dstCount, int srcSize, int srcStart, int srcEnd) {
+    std::vector<std::vector<Contributor>> lists;
+    if (srcSize <= 0) {
+        return lists;
+    }
+    lists.resize(static_cast<std::size_t>(std::max(dstCount, 0)));
+    const AxisFilter axis(dstCount, srcSize, srcStart, srcEnd);
+    if (axis.Valid()) {
+        for (int i = 0; i < dstCount; ++i) {
+            axis.Entry(i, lists[static_cast<std::size_t>(i)]);
+        }
+    }
+    return lists;
+}
+
+// Separable: the sum over a destination pixel's source rows r and columns c of
+// wr * wc * byte(c, r) equals the sum over c of wc * (sum over r of wr * byte(c, r)). All
+// weights and bytes are integers, so computing the inner sums once per destination row and
+// source column gives exactly the same totals with far fewer multiplications. One entry's
+// weights add up to at most 512 (a rounded weight is at most twice the unrounded one, and those
+// add up to 256), so every total stays below 512 * 512 * 255 < 2^26.
+void ResampleFiltered(Bitmap& dst, const Rect& dstRect, const Bitmap& src, const Rect& srcRect) {
+    if (&dst == &src) {
+        const Bitmap copy = src;
+        ResampleFiltered(dst, dstRect, copy, srcRect);
+        return;
+    }
+    const std::int64_t dstWidth = std::int64_t{dstRect.Right} - dstRect.Left;
+    const std::int64_t dstHeight = std::int64_t{dstRect.Bottom} - dstRect.Top;
+    const std::int64_t srcWidth = std::int64_t{srcRect.Right} - srcRect.Left;
+    const std::int64_t srcHeight = std::int64_t{srcRect.Bottom} - srcRect.Top;
+    if (srcWidth <= 1 || srcHeight <= 1 || dstWidth <= 1 || dstHeight <= 1 || src.Empty()) {
+        return;
+    }
+    const Rect work = Intersect(dstRect, Bounds(dst));
+    if (work.IsEmpty()) {
+        return;
+    }
+    const AxisFilter columnAxis(dstWidth, src.Width(), srcRect.Left, srcRect.Right);
+    const AxisFilter rowAxis(dstHeight, src.Height(), srcRect.Top, srcRect.Bottom);
+    const WindowTable columns =
+        BuildWindows(columnAxis, std::int64_t{work.Left} - dstRect.Left, work.Width(), src.Width());
+    const WindowTable rows = BuildWindows(rowAxis, std::int64_t{work.Top} - dstRect.Top, work.Height(), src.Height());
+
+    const int first = *std::min_element(columns.Start.begin(), columns.Start.end());
+    const int last = *std::max_element(columns.Start.begin(), columns.Start.end()) + columns.Taps - 1;
+    std::vector<std::int32_t> sums(static_cast<std::size_t>(last - first + 1) * 4);
+    std::vector<std::pair<const std::uint8_t*, std::int32_t>> weightedRows;
+    for (int y = work.Top; y < work.Bottom; ++y) {
+        const auto n = static_cast<std::size_t>(y - work.Top);
+        FilterColumns(src, rows.Start[n], &rows.Weights[n * static_cast<std::size_t>(rows.Taps)], rows.Taps, first,
+                      last, weightedRows, sums);
+        Pixel* out = dst.Data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(dst.Width()) + work.Left;
+        FilterRow(columns, sums.data(), first, out, work.Width());
+    }
+}
+
+void ResampleBilinear(const Bitmap& src, Bitmap& dst) {
+    if (src.Empty() || dst.Empty()) {
+        return;
+    }
+    if (&dst == &src) {
+        const Bitmap copy = src;
+        ResampleBilinear(copy, dst);
+        return;
+    }
+    const int srcWidth = src.Width();
+    const int srcHeight = src.Height();
+    const int dstWidth = dst.Width();
+    const int dstHeight = dst.Height();
+    const std::int64_t xStep = (std::int64_t{srcWidth - 1} << 16) / dstWidth;
+    const std::int64_t yStep = (std::int64_t{srcHeight - 1} << 16) / dstHeight;
+
+    // Column j reads source columns c and c + 1 with c = (j * xStep) >> 16 and weight fraction
+    // gx = (j * xStep) & 0xFFFF. Since j * xStep < (srcWidth - 1) << 16, c + 1 lies inside the
+    // source whenever it is at least 2 pixels wide. A source 1 pixel wide has xStep = 0: column
+    // c + 1 would be outside but carries weight 0, so taking column c in its place (the zero
+    // difference of the last column, see BilinearRow) changes no sum.
+    const auto columns = static_cast<std::size_t>(dstWidth);
+    std::vector<std::uint32_t> left(columns);
+    std::vector<std::uint16_t> fraction(columns);
+    for (std::size_t j = 0; j < columns; ++j) {
+        const std::int64_t fx = static_cast<std::int64_t>(j) * xStep;
+        left[j] = static_cast<std::uint32_t>(fx >> 16);
+        fraction[j] = static_cast<std::uint16_t>(fx & 0xFFFF);
+    }
+
+    std::array<BilinearRow, 2> cache;
+    const auto fetch = [&](int fromBottom, const BilinearRow* keep) -> const BilinearRow& {
+        for (const BilinearRow& row : cache) {
+            if (row.Index == fromBottom) {
+                return row;
+            }
+        }
+        BilinearRow& slot = &cache[0] == keep ? cache[1] : cache[0];
+        PrepareBilinearRow(
+            src.Data() + static_cast<std::size_t>(srcHeight - 1 - fromBottom) * static_cast<std::size_t>(srcWidth),
+            srcWidth, fromBottom, slot);
+        return slot;
+    };
+
+    std::vector<float> blended(static_cast<std::size_t>(srcWidth) * 4);
+    // Rows are numbered from the bottom edge of both bitmaps.
+    for (int k = 0; k < dstHeight; ++k) {
+        const std::int64_t fy = k * yStep;
+        const auto r = static_cast<int>(fy >> 16);
+        const int r1 = r < srcHeight - 1 ? r + 1 : r;
+        const auto gy = static_cast<std::uint32_t>(fy & 0xFFFF) + 1;
+        const std::uint32_t w0 = 65537 - gy;
+        const std::uint32_t w1 = gy;
+        const BilinearRow& row0 = fetch(r, nullptr);
+        const BilinearRow& row1 = fetch(r1, &row0);
+        BlendRows(row0, row1, static_cast<float>(w0) * kBilinearScale, static_cast<float>(w1) * kBilinearScale,
+                  blended);
+        BilinearKernel(blended, row0, row1, w0, w1, left, fraction,
+                       dst.Data() + static_cast<std::size_t>(dstHeight - 1 - k) * columns);
+    }
+}
+
+void StretchPlain(const Bitmap& src, const Rect& srcRect, Bitmap& dst, const Rect& dstRect) {
+    if (&dst == &src) {
+        const Bitmap copy = src;
+        StretchPlain(copy, srcRect, dst, dstRect);
+        return;
+    }
+    StretchNearest(src, srcRect, dst, dstRect, [](Pixel, Pixel s) { return s; });
+}
+
+void ResizePicture(const Bitmap& picture, Bitmap& dst, bool highQuality) {
+    if (!highQuality) {
+        StretchPlain(picture, Bounds(picture), dst, Bounds(dst));
+    } else if (dst.Width() >= picture.Width() && dst.Height() >= picture.Height()) {
+        ResampleBilinear(picture, dst);
+    } else {
+        ResampleFiltered(dst, Bounds(dst), picture, Bounds(picture));
+    }
+}
+
+void CompositeSegment(const Rect& backgroundRect, const Bitmap& background, const Bitmap& segment, Bitmap& dst) {
+    const int width = dst.Width();
+    const int height = dst.Height();
+
+    // The segment takes the device picture's colours where it is white and stays dark where
+    // it is dark (the two ANDed), so that resampling blends its edges into the device picture.
+    Bitmap combined = segment;
+    StretchNearest(background, backgroundRect, combined, Bounds(combined), [](Pixel d, Pixel s) { return d & s; });
+
+    // The cut-out: pixels within one pixel of a dark pixel of the plainly stretched segment
+    // stay, the rest turns white (transparent). Computed before dst is written, in case dst is
+    // the segment itself.
+    Bitmap plain(width, height, kOpaque | kWhite);
+    StretchPlain(segment, Bounds(segment), plain, Bounds(plain));
+    const auto w = static_cast<std::size_t>(width);
+    std::vector<std::uint8_t> nearDark(w * static_cast<std::size_t>(height), 0);
+    for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
+        const Pixel* row = plain.Data() + y * w;
+        std::uint8_t* mark = nearDark.data() + y * w;
+        for (std::size_t x = 0; x < w; ++x) {
+            if ((row[x] & kColourBits) != kWhite) {
+                mark[x] = 1;
+                if (x > 0) {
+                    mark[x - 1] = 1;
+                }
+                if (x + 1 < w) {
+                    mark[x + 1] = 1;
+                }
+            }
+        }
+    }
+
+    if (width >= combined.Width() && height >= combined.Height()) {
+        ResampleBilinear(combined, dst);
+    } else {
+        ResampleFiltered(dst, Bounds(dst), combined, Bounds(combined));
+    }
+
+    for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
+        const std::uint8_t* above = nearDark.data() + (y > 0 ? y - 1 : y) * w;
+        const std::uint8_t* here = nearDark.data() + y * w;
+        const std::uint8_t* below = nearDark.data() + (y + 1 < static_cast<std::size_t>(height) ? y + 1 : y) * w;
+        Pixel* out = dst.Data() + y * w;
+        for (std::size_t x = 0; x < w; ++x) {
+            if ((above[x] | here[x] | below[x]) == 0) {
+                out[x] = kOpaque | kWhite;
+            }
+        }
+    }
+}
+
+void PreparePicture(const Bitmap& picture, int width, int height, Bitmap& dst, const Bitmap* background,
+                    const Rect& backgroundRect, bool transparent, bool scaleTransparent, bool highQuality) {
+    if ((picture.Width() == width && picture.Height() == height) || (transparent && !scaleTransparent)) {
+        Bitmap copy(picture.Width(), picture.Height());
+        const std::size_t count =
+            static_cast<std::size_t>(picture.Width()) * static_cast<std::size_t>(picture.Height());
+        for (std::size_t i = 0; i < count; ++i) {
+            copy.Data()[i] = picture.Data()[i] | kOpaque;
+        }
+        dst = std::move(copy);
+        return;
+    }
+    // Built aside and moved in last, so that dst may be the picture or the background.
+    Bitmap result(width, height, kOpaque);
+    if (transparent && highQuality && background != nullptr) {
+        CompositeSegment(backgroundRect, *background, picture, result);
+    } else {
+        ResizePicture(picture, result, highQuality);
+    }
+    dst = std::move(result);
+}
+
+}  // namespace bk
