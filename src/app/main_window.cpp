@@ -1,0 +1,336 @@
+#include "app/main_window.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+#include "app/fatal_guard.h"
+#include "app/picture_scaling.h"
+#include "core/fatal_error.h"
+#include "core/random.h"
+#include "core/stream.h"
+#include "data/package_manager.h"
+#include "data/settings.h"
+#include "data/shortcut.h"
+#include "data/string_table.h"
+#include "data/wave.h"
+#include "games/tick_timer.h"
+#include "platform/display.h"
+#include "platform/message_box.h"
+#include "platform/paths.h"
+#include "screens/loading_screen.h"
+#include "ui/screen_manager.h"
+
+namespace bk {
+
+MainWindow::MainWindow(PackageManager& packages, std::unique_ptr<platform::Display> display, std::string settingsPath,
+                       bool withSound)
+    : Display(std::move(display)),
+      FrameTimer(*Display, Input),
+      MenuSounds(Sound),
+      GameSounds(Sound),
+      Packages(packages),
+      settingsPath_(std::move(settingsPath)) {
+    Display->OnStarting = [this] { DisplayStarting(); };
+    Display->OnSurfacesReady = [this] { SurfacesReady(); };
+    Display->OnSurfacesReleased = [this] { SurfacesReleased(); };
+    Display->OnSurfacesRestored = [this] { SurfacesRestored(); };
+    // Without a sound device the program runs silent; the component says so once.
+    if (withSound) {
+        Sound.Initialize();
+    }
+    Input.OpenJoysticks();
+    SetKeyNameSource(&keyNames_);
+}
+
+MainWindow::~MainWindow() {
+    FormDestroy();
+    if (InstalledKeyNameSource() == &keyNames_) {
+        SetKeyNameSource(nullptr);
+    }
+    // Freeing the display finalises it; with the screens gone, nobody is told.
+    Display->Finalize();
+}
+
+template <typename F>
+void MainWindow::ShowingErrors(F&& f) {
+    try {
+        f();
+    } catch (const FatalError&) {
+        throw;
+    } catch (const std::exception& error) {
+        platform::ShowErrorMessage("Blinkett", error.what());
+    }
+}
+
+void MainWindow::FormCreate() {
+    ShowingErrors([&] {
+        Texts = std::make_unique<StringTable>();
+        Config = std::make_unique<Settings>(settingsPath_);
+        Config->Load();
+        Packages.AttachLanguageIndex(&Config->LanguageIndex);
+        Packages.SelectLanguage(Config->LanguageIndex, *Texts);
+        LoadFont(u"Font.inf");
+        Screens = std::make_unique<ScreenManager>(*Config, *Texts, Packages, Font, [this] { Close(); });
+        ScreenLinks links;
+        links.Display = Display.get();
+        links.MenuPictures = &MenuPictures;
+        links.Sound = &Sound;
+        links.MenuSounds = &MenuSounds;
+        links.Input = &Input;
+        links.DevicePictures = &DevicePictures;
+        links.SegmentPictures = &SegmentPictures;
+        links.GameSounds = &GameSounds;
+        Screens->SetLinks(links);
+        Config->Display = Display.get();
+        Config->Sound = &Sound;
+        Config->ApplyDisplay();
+        MenuSounds.Clear();
+        for (std::u16string_view name :
+             {std::u16string_view(u"Sounds/Select.wav"), std::u16string_view(u"Sounds/Click.wav")}) {
+            try {
+                std::int32_t index = MenuSounds.Add();
+                Wave wave;
+                Packages.LoadSound(name, wave);
+                MenuSounds.Fill(index, wave);
+                (name == u"Sounds/Select.wav" ? Screens->SelectSoundIndex : Screens->ClickSoundIndex) = index;
+            } catch (const FatalError&) {
+                throw;
+            } catch (const std::exception&) {
+                // A menu sound that cannot be had leaves the menus quiet, nothing more.
+            }
+        }
+        ApplyWindowMode(Config->Fullscreen);
+    });
+    created_ = true;
+    SetWindowIcon();
+}
+
+void MainWindow::SetWindowIcon() {
+    // The handheld at the middle of the intro picture, in a square, is the program's icon.
+    try {
+        Bitmap intro = Packages.LoadPicture(u"Intro.bmp");
+        int side = std::min(intro.Width() * 58 / 100, intro.Height());
+        if (side < 16) {
+            return;
+        }
+        int left = (intro.Width() - side) / 2;
+        int top = std::clamp(intro.Height() * 39 / 100 - side / 2, 0, intro.Height() - side);
+        Bitmap square(side, side);
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                square.At(x, y) = intro.At(left + x, top + y) | 0xFF000000u;
+            }
+        }
+        Bitmap icon(64, 64);
+        ResizePicture(square, icon, true);
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                icon.At(x, y) |= 0xFF000000u;
+            }
+        }
+        Display->SetIcon(icon);
+    } catch (const std::exception&) {
+        // A missing intro leaves the window manager's own icon.
+    }
+}
+
+void MainWindow::LoadFont(std::u16string_view name) {
+    MemoryStream stream;
+    Packages.LoadEntry(name, stream);
+    if (!Font.Load({stream.Data(), stream.Length()})) {
+        throw std::runtime_error("The font description \"Font.inf\" is damaged.");
+    }
+}
+
+void MainWindow::Show() {
+    AppActivate();
+    ShowingErrors([&] { Display->Initialize(); });
+}
+
+int MainWindow::Run() {
+    while (!FrameTimer.Terminated()) {
+        ShowingErrors([&] { FrameTimer.Run(*this); });
+    }
+    return 0;
+}
+
+void MainWindow::Close() {
+    FrameTimer.Terminate();
+}
+
+void MainWindow::FormDestroy() {
+    if (Config) {
+        Config->Save();
+    }
+    Config.reset();
+    Screens.reset();  // the running game and its timer go with the screens
+    Texts.reset();
+}
+
+void MainWindow::DisplayStarting() {
+    if (Config) {
+        ApplyWindowMode(Config->Fullscreen);
+    }
+    Loading = true;
+    LoadProgress = 0;
+    Display->PaintLoadingProgress(true, LoadProgress);
+}
+
+void MainWindow::SurfacesReady() {
+    if (Screens) {
+        LoadAllPictures();
+        Screens->SurfaceInitialized();
+    }
+    Loading = false;
+}
+
+void MainWindow::SurfacesReleased() {
+    if (Screens) {
+        Screens->SurfaceFinalized();
+    }
+}
+
+void MainWindow::SurfacesRestored() {
+    if (Screens) {
+        Screens->SurfaceRestored();
+    }
+}
+
+void MainWindow::ApplyWindowMode(bool fullScreen) {
+    Display->ShapeWindow(fullScreen);
+    // The program draws its own cursor over its window in both modes.
+    Display->SetSystemCursorVisible(false);
+}
+
+void MainWindow::ReinitializeDisplay() {
+    Display->Finalize();
+    Config->ApplyDisplay();
+    Display->Initialize();
+}
+
+bool MainWindow::FrameTick() {
+    if (RestoreState == 1) {
+        Display->Restore();
+        RestoreState = 0;
+    }
+    if (!Display->CanDraw() || !Screens) {
+        return false;
+    }
+    Screens->FramesPerSecond = FrameTimer.FrameRate();
+    try {
+        return Screens->DrawFrame();
+    } catch (const FatalError&) {
+        throw;
+    } catch (const std::exception&) {
+        // Whatever went wrong while drawing, a fresh display with every picture reloaded is
+        // the way back.
+        Display->Finalize();
+        Display->Initialize();
+        return true;
+    }
+}
+
+void MainWindow::AppActivate() {
+    Display->SetSystemCursorVisible(false);
+    if (RestoreState == 2) {
+        RestoreState = 0;
+    } else if (Config && Config->Fullscreen) {
+        RestoreState = 1;
+    }
+}
+
+void MainWindow::AppDeactivate() {
+    Display->SetSystemCursorVisible(true);
+}
+
+void MainWindow::FormKeyDown(VirtualKey key, ShiftState shift) {
+    if (Has(shift, ShiftState::Alt) && key == VK_RETURN) {
+        if (Config && (!Screens || !Screens->Loading().Busy())) {
+            ShowingErrors([&] {
+                Display->Finalize();
+                Config->Fullscreen = !Config->Fullscreen;
+                Config->ApplyDisplay();
+                Display->Initialize();
+            });
+        }
+        return;
+    }
+    if (Screens) {
+        Screens->KeyDown(key, shift);
+    }
+}
+
+void MainWindow::FormKeyUp(VirtualKey key, ShiftState shift) {
+    if (Screens) {
+        Screens->KeyUp(key, shift);
+    }
+}
+
+void MainWindow::MouseDown(platform::MouseButton button, ShiftState shift, int x, int y) {
+    if (Screens && Display->Initialized()) {
+        Screens->MouseDown(button, shift, x, y);
+    }
+}
+
+void MainWindow::MouseUp(platform::MouseButton button, ShiftState shift, int x, int y) {
+    if (Screens && Display->Initialized()) {
+        Screens->MouseUp(button, shift, x, y);
+    }
+}
+
+void MainWindow::MouseMove(ShiftState shift, int x, int y) {
+    if (Screens && Display->Initialized() && FrameTimer.Active()) {
+        Screens->MouseMove(shift, x, y);
+    }
+}
+
+void MainWindow::MouseWheel(int delta) {
+    if (Screens && Display->Initialized()) {
+        Screens->MouseWheel(delta);
+    }
+}
+
+void MainWindow::CloseRequested() {
+    // The window's close button ends the program as the exit screen's Yes does.
+    if (Screens) {
+        Screens->Quit();
+    } else {
+        Close();
+    }
+}
+
+void MainWindow::TickMessage(std::uintptr_t timerId) {
+    TickTimer::DeliverTickMessage(timerId, FrameTimer.Active());
+}
+
+bool MainWindow::Frame() {
+    return FrameTick();
+}
+
+int RunProgram() {
+    return RunWithFatalErrors([] {
+        std::string directory = platform::ExecutableDirectory();
+        std::unique_ptr<PackageManager> packages = PackageManager::Create(directory);
+        RandomizeFromClock();
+        std::unique_ptr<platform::Display> display;
+        try {
+            display = platform::CreateSdlDisplay("Blinkett");
+        } catch (const platform::DisplayError& error) {
+            std::fprintf(stderr,
+                         "Blinkett cannot open its window: %s. It needs a graphical desktop (X11 or Wayland).\n",
+                         error.what());
+            return 1;
+        }
+        int code = 0;
+        {
+            MainWindow window(*packages, std::move(display), SettingsFilePath(directory));
+            window.FormCreate();
+            window.Show();
+            code = window.Run();
+        }
+        return code;
+    });
+}
+
+}  // namespace bk

@@ -1,0 +1,141 @@
+// The main window: owns the platform components (display, frame loop, picture lists, sound,
+// input), creates the settings, texts, font and screens, keeps the display alive through mode
+// changes and losses, loads every picture with a progress bar, and writes the settings at the
+// end.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/bitmap.h"
+#include "core/rect.h"
+#include "platform/application.h"
+#include "platform/input.h"
+#include "platform/picture_list.h"
+#include "platform/sound.h"
+#include "ui/bitmap_font.h"
+
+namespace bk {
+
+class PackageManager;
+class ScreenManager;
+class Settings;
+class StringTable;
+
+namespace zip {
+class PackageArchive;
+}
+namespace platform {
+class Display;
+}
+
+class MainWindow : public platform::EventSink {
+public:
+    // Builds the components in their order. `display` is the SDL window, or a memory display
+    // in tests; `settingsPath` is the settings file.
+    MainWindow(PackageManager& packages, std::unique_ptr<platform::Display> display, std::string settingsPath,
+               bool withSound = true);
+    // Writes the settings (if the window was created), frees the screens and texts, then the
+    // components in reverse order.
+    ~MainWindow() override;
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    // Settings, language, font, screens, menu sounds, window shape. A fatal error (missing
+    // package data) escapes; any other error is shown and the remaining steps are skipped.
+    void FormCreate();
+    // The first display initialisation, as when the window is first shown.
+    void Show();
+    // The message loop until Quit; returns the exit code.
+    int Run();
+    // Ends the message loop (the screens' Quit, the window's close button).
+    void Close();
+    void FormDestroy();
+
+    void ApplyWindowMode(bool fullScreen);
+    void ReinitializeDisplay();
+    // One frame; true when something was drawn.
+    bool FrameTick();
+    void AppActivate();
+    void AppDeactivate();
+    void FormKeyDown(VirtualKey key, ShiftState shift);
+    void FormKeyUp(VirtualKey key, ShiftState shift);
+
+    // Picture loading.
+    void LoadAllPictures();
+    std::int32_t LoadMenuPicture(const zip::PackageArchive* package, std::u16string_view name, std::int32_t x,
+                                 std::int32_t y, std::int32_t w, std::int32_t h, bool scaleTransparent,
+                                 bool transparent, Pixel colour);
+    std::int32_t LoadFontPicture(std::u16string_view name, std::int32_t x, std::int32_t y, std::int32_t w,
+                                 std::int32_t h, bool scaleTransparent, bool transparent, Pixel colour);
+    void PrepareGamePictures();
+    void LoadSegmentPicture(std::size_t index);
+    void FinishGamePictures();
+    std::int32_t LoadTotal() const;
+    // After each loading step: the progress value and the bar.
+    void ProgressStep(std::int32_t expected);
+
+    // The components, in creation order.
+    std::unique_ptr<platform::Display> Display;
+    platform::Application FrameTimer;
+    platform::PictureList MenuPictures;
+    SoundComponent Sound;
+    WaveList MenuSounds;
+    platform::Input Input;
+    platform::PictureList SegmentPictures;
+    WaveList GameSounds;
+    platform::PictureList DevicePictures;
+
+    std::int32_t RestoreState = 2;
+    std::int32_t LoadCount = 0;
+    Rect SegmentRect;
+    std::unique_ptr<Bitmap> DeviceBackground;
+    bool Loading = false;
+    std::int32_t LoadProgress = 0;
+
+    PackageManager& Packages;
+    std::unique_ptr<StringTable> Texts;
+    std::unique_ptr<Settings> Config;
+    std::unique_ptr<ScreenManager> Screens;
+    BitmapFont Font;
+
+    // EventSink.
+    void KeyDown(VirtualKey key, ShiftState shift) override { FormKeyDown(key, shift); }
+    void KeyUp(VirtualKey key, ShiftState shift) override { FormKeyUp(key, shift); }
+    void MouseDown(platform::MouseButton button, ShiftState shift, int x, int y) override;
+    void MouseUp(platform::MouseButton button, ShiftState shift, int x, int y) override;
+    void MouseMove(ShiftState shift, int x, int y) override;
+    void MouseWheel(int delta) override;
+    void Activated() override { AppActivate(); }
+    void Deactivated() override { AppDeactivate(); }
+    void CloseRequested() override;
+    void TickMessage(std::uintptr_t timerId) override;
+    bool Frame() override;
+
+private:
+    void DisplayStarting();
+    void SurfacesReady();
+    void SurfacesReleased();
+    void SurfacesRestored();
+    void LoadFont(std::u16string_view name);
+    void SetWindowIcon();
+    // Runs an operation whose ordinary errors are shown to the user and then forgotten, as
+    // the application's default handler does; fatal errors go on to end the program.
+    template <typename F>
+    void ShowingErrors(F&& f);
+
+    std::string settingsPath_;
+    platform::SdlKeyNames keyNames_;
+    bool created_ = false;
+};
+
+// The cursor picture's size for a display on which 32 layout units are this many pixels wide
+// and high: 24, 32, 48, 64 or 96.
+std::int32_t CursorSizeFor(std::int32_t scaledX32, std::int32_t scaledY32);
+
+// The whole program: packages, window, loop. Returns the exit code.
+int RunProgram();
+
+}  // namespace bk

@@ -1,0 +1,71 @@
+// The event loop: SDL events translated into the program's terms (virtual-key codes, the
+// shift set, mouse positions in back-buffer pixels) and handed to one receiver, and the frame
+// run from the loop's idle time while the application is active.
+#pragma once
+
+#include <cstdint>
+
+#include "core/shift_state.h"
+#include "data/virtual_keys.h"
+
+namespace bk::platform {
+
+class Display;
+class Input;
+
+enum class MouseButton : std::uint8_t { Left = 0, Right = 1, Middle = 2 };
+
+// What the loop reports. Every call comes on the main thread.
+class EventSink {
+public:
+    virtual ~EventSink() = default;
+    virtual void KeyDown(VirtualKey key, ShiftState shift) = 0;
+    virtual void KeyUp(VirtualKey key, ShiftState shift) = 0;
+    virtual void MouseDown(MouseButton button, ShiftState shift, int x, int y) = 0;
+    virtual void MouseUp(MouseButton button, ShiftState shift, int x, int y) = 0;
+    virtual void MouseMove(ShiftState shift, int x, int y) = 0;
+    // In the units of the original wheel messages: 120 a notch, positive away from the user.
+    virtual void MouseWheel(int delta) = 0;
+    virtual void Activated() = 0;
+    virtual void Deactivated() = 0;
+    // The window manager's close button.
+    virtual void CloseRequested() = 0;
+    // A tick timer's message (TickMessage) with the timer's id.
+    virtual void TickMessage(std::uintptr_t timerId) = 0;
+    // One frame; true when it drew something, so the loop goes on without waiting.
+    virtual bool Frame() = 0;
+};
+
+class Application {
+public:
+    Application(Display& display, Input& input) : display_(display), input_(input) {}
+
+    // Runs until Terminate.
+    void Run(EventSink& sink);
+    // Delivers every pending event (waiting up to waitMs for the first), then one frame when
+    // active. Returns whether the frame drew.
+    bool PumpOnce(EventSink& sink, int waitMs);
+    void Terminate() { terminated_ = true; }
+    bool Terminated() const { return terminated_; }
+
+    // Active = the window has the input focus. True from the start: the window is shown
+    // focused, and some window systems never report the first focus.
+    bool Active() const { return active_; }
+    // The frames of the last full second.
+    int FrameRate() const { return frameRate_; }
+
+private:
+    void Dispatch(EventSink& sink, const void* sdlEvent);
+    void SetActive(EventSink& sink, bool active);
+
+    Display& display_;
+    Input& input_;
+    bool terminated_ = false;
+    bool active_ = true;
+    bool lastFrameDrew_ = true;
+    int frameRate_ = 0;
+    int framesInWindow_ = 0;
+    double windowStart_ = -1;
+};
+
+}  // namespace bk::platform

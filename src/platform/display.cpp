@@ -1,0 +1,165 @@
+#include "platform/display.h"
+
+#include <algorithm>
+
+namespace bk::platform {
+
+void Display::Initialize() {
+    if (initialized_) {
+        Finalize();
+    }
+    initializing_ = true;
+    try {
+        if (OnStarting) {
+            OnStarting();
+        }
+        DisplayMode size =
+            fullScreen_ ? ChooseFullScreenMode() : DisplayMode{controlWidth_, controlHeight_, mode_.BitCount};
+        if (size.Width <= 0 || size.Height <= 0) {
+            throw DisplayError("Display mode cannot be changed (" + std::to_string(size.Width) + "x" +
+                               std::to_string(size.Height) + " " + std::to_string(size.BitCount) + "bit)");
+        }
+        PrepareSurfaces(size.Width, size.Height);
+        mode_ = size;
+        backBuffer_ = Surface(size.Width, size.Height, size.BitCount);
+        whole_ = backBuffer_.Bounds();
+        clipped_ = false;
+        initialized_ = true;
+        if (OnSurfacesReady) {
+            OnSurfacesReady();
+        }
+    } catch (...) {
+        initializing_ = false;
+        throw;
+    }
+    initializing_ = false;
+    Restore();
+}
+
+void Display::Finalize() {
+    if (!initialized_) {
+        return;
+    }
+    if (OnSurfacesReleased) {
+        OnSurfacesReleased();
+    }
+    initialized_ = false;
+    ReleaseSurfaces();
+    if (OnFinalized) {
+        OnFinalized();
+    }
+}
+
+void Display::Restore() {
+    if (initialized_ && OnSurfacesRestored) {
+        OnSurfacesRestored();
+    }
+}
+
+void Display::SetDisplayMode(std::int32_t width, std::int32_t height, std::int32_t bitCount) {
+    if (!IsValidDepth(bitCount)) {
+        throw DisplayError("It should be either of 8 or 16 or 24 or 32");
+    }
+    mode_ = {width, height, bitCount};
+}
+
+void Display::SetControlSize(std::int32_t width, std::int32_t height) {
+    controlWidth_ = width;
+    controlHeight_ = height;
+}
+
+const std::vector<DisplayMode>& Display::Modes() {
+    if (!modesRead_) {
+        modes_.clear();
+        for (const DisplayMode& size : MonitorSizes()) {
+            for (int bits : {8, 16, 32}) {
+                DisplayMode m{size.Width, size.Height, bits};
+                if (std::find(modes_.begin(), modes_.end(), m) == modes_.end()) {
+                    modes_.push_back(m);
+                }
+            }
+        }
+        modesRead_ = true;
+    }
+    return modes_;
+}
+
+int Display::IndexOfMode(int width, int height, int bitCount) {
+    const auto& modes = Modes();
+    auto it = std::find(modes.begin(), modes.end(), DisplayMode{width, height, bitCount});
+    return it == modes.end() ? -1 : static_cast<int>(it - modes.begin());
+}
+
+int Display::CurrentModeIndex() {
+    int index = IndexOfMode(mode_.Width, mode_.Height, mode_.BitCount);
+    if (index < 0) {
+        throw DisplayError("A present display mode cannot be acquired");
+    }
+    return index;
+}
+
+DisplayMode Display::ChooseFullScreenMode() {
+    if (IndexOfMode(mode_.Width, mode_.Height, mode_.BitCount) >= 0) {
+        return mode_;
+    }
+    for (const DisplayMode& m : kFallbackModes) {
+        if (IndexOfMode(m.Width, m.Height, m.BitCount) >= 0) {
+            return m;
+        }
+    }
+    // A monitor that offers none of these (a virtual display, a panel with one odd mode):
+    // its own size, rather than no picture at all.
+    DisplayMode desktop = DesktopSize();
+    return {desktop.Width, desktop.Height, mode_.BitCount};
+}
+
+void Display::SetClipList(std::vector<Rect> rects) {
+    clip_ = std::move(rects);
+    clipped_ = true;
+}
+
+std::span<const Rect> Display::ClipList() const {
+    if (clipped_) {
+        return clip_;
+    }
+    return {&whole_, 1};
+}
+
+void Display::Present(std::span<const Rect> rects) {
+    if (!initialized_ || rects.empty()) {
+        return;
+    }
+    ++presentCount_;
+    presentedRects_ += rects.size();
+    PresentRects(rects);
+}
+
+MemoryDisplay::MemoryDisplay(std::vector<DisplayMode> monitorSizes, DisplayMode desktop)
+    : monitorSizes_(std::move(monitorSizes)), desktop_(desktop) {}
+
+void MemoryDisplay::PaintLoadingProgress(bool, int percent) {
+    ProgressPainted.push_back(std::min(percent, 100));
+}
+
+bool MemoryDisplay::CursorPosition(int& x, int& y) const {
+    x = MouseX;
+    y = MouseY;
+    return true;
+}
+
+void MemoryDisplay::PrepareSurfaces(int width, int height) {
+    Screen = Bitmap(width, height, 0xFF000000u);
+}
+
+void MemoryDisplay::PresentRects(std::span<const Rect> rects) {
+    Presented.emplace_back(rects.begin(), rects.end());
+    const Surface& back = BackBuffer();
+    for (const Rect& r : rects) {
+        Rect c = Intersect(r, back.Bounds());
+        for (int y = c.Top; y < c.Bottom; ++y) {
+            back.DecodeRow(y, c.Left, c.Right, &Screen.At(c.Left, y));
+        }
+    }
+}
+
+}  // namespace bk::platform

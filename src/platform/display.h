@@ -1,0 +1,178 @@
+// The display: a window (or the whole screen), a back buffer that everything is drawn into,
+// the clip list that every drawing operation honours, and presentation of changed rectangles.
+// `SdlDisplay` shows it in an SDL window; `MemoryDisplay` keeps it in memory for tests.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/rect.h"
+#include "data/settings.h"
+#include "platform/surface.h"
+
+namespace bk::platform {
+
+// A failure of the display (a mode that cannot be set, a depth that does not exist). The text
+// is shown to the user; the program goes on.
+class DisplayError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct DisplayMode {
+    int Width = 0;
+    int Height = 0;
+    int BitCount = 0;
+    bool operator==(const DisplayMode&) const = default;
+};
+
+// Tried in this order when the requested full-screen mode is not offered.
+inline constexpr DisplayMode kFallbackModes[] = {
+    {1024, 768, 32}, {1024, 768, 16}, {800, 600, 32}, {800, 600, 16}, {640, 480, 32}, {640, 480, 16}, {640, 480, 8},
+};
+
+class Display : public DisplayComponent {
+public:
+    ~Display() override = default;
+
+    // Raised in this order by Initialize: starting (before anything exists), surfaces ready
+    // (the back buffer exists: load pictures), surfaces restored. By Finalize: surfaces
+    // released, finalised.
+    std::function<void()> OnStarting;
+    std::function<void()> OnSurfacesReady;
+    std::function<void()> OnSurfacesReleased;
+    std::function<void()> OnFinalized;
+    std::function<void()> OnSurfacesRestored;
+
+    // Makes the back buffer in the mode settings (full screen: the requested mode, else the
+    // first offered mode of the fallback list, else the desktop's own size). Throws
+    // DisplayError when no surface can be made. Initialising an initialised display
+    // finalises it first.
+    void Initialize();
+    void Finalize();
+    // Redraws everything after a loss (raises surfaces restored).
+    void Restore();
+    bool CanDraw() const { return initialized_ && !initializing_; }
+    bool Initialized() const { return initialized_; }
+
+    // Mode settings (DisplayComponent). SetDisplayMode throws DisplayError for a depth other
+    // than 8, 16, 24 or 32, with the text "It should be either of 8 or 16 or 24 or 32".
+    void SetDisplayMode(std::int32_t width, std::int32_t height, std::int32_t bitCount) override;
+    void SetControlSize(std::int32_t width, std::int32_t height) override;
+    void SetWaitForVerticalBlank(bool wait) override { waitForVerticalBlank_ = wait; }
+    void SetFullScreen(bool fullScreen) override { fullScreen_ = fullScreen; }
+    bool FullScreen() const { return fullScreen_; }
+    DisplayMode Mode() const { return mode_; }
+    int ControlWidth() const { return controlWidth_; }
+    int ControlHeight() const { return controlHeight_; }
+
+    // The modes offered: every size the monitor offers, at 8, 16 and 32 bits.
+    const std::vector<DisplayMode>& Modes();
+    int IndexOfMode(int width, int height, int bitCount);
+    // The index of the mode in use; DisplayError "A present display mode cannot be acquired"
+    // when it is not in the list.
+    int CurrentModeIndex();
+
+    Surface& BackBuffer() { return backBuffer_; }
+    int SurfaceWidth() const { return backBuffer_.Width(); }
+    int SurfaceHeight() const { return backBuffer_.Height(); }
+
+    // The clip list: drawing lands only inside these rectangles. Without one, the whole
+    // back buffer.
+    void SetClipList(std::vector<Rect> rects);
+    void RemoveClipList() { clipped_ = false; }
+    std::span<const Rect> ClipList() const;
+    void Fill(const Rect& r, Pixel rgb) { FillRect(backBuffer_, r, rgb, ClipList()); }
+
+    // Copies these back-buffer rectangles to the screen.
+    void Present(std::span<const Rect> rects);
+    std::uint64_t PresentCount() const { return presentCount_; }
+    std::uint64_t PresentedRectCount() const { return presentedRects_; }
+
+    // Shapes the window for full screen or a window of the control size, centred in the
+    // desktop's work area (never at negative coordinates).
+    virtual void ShapeWindow(bool fullScreen) = 0;
+    // Paints the loading bar straight onto the window, outside the back buffer; `erase`
+    // clears the window first. Percent is clamped to 100; 0 or less paints no bar.
+    virtual void PaintLoadingProgress(bool erase, int percent) = 0;
+    // The mouse position in back-buffer pixels; false when unknown.
+    virtual bool CursorPosition(int& x, int& y) const = 0;
+    // Window pixels to back-buffer pixels (full screen shows the back buffer scaled).
+    virtual void WindowToBuffer(int& x, int& y) const = 0;
+    virtual void SetSystemCursorVisible(bool visible) = 0;
+    // The window's icon (a 32-bit picture); displays without a window ignore it.
+    virtual void SetIcon(const Bitmap&) {}
+
+protected:
+    // Makes the window ready for a back buffer of this size; throws DisplayError.
+    virtual void PrepareSurfaces(int width, int height) = 0;
+    virtual void ReleaseSurfaces() = 0;
+    virtual void PresentRects(std::span<const Rect> rects) = 0;
+    // Sizes the monitor offers, and its current (desktop) size.
+    virtual std::vector<DisplayMode> MonitorSizes() const = 0;
+    virtual DisplayMode DesktopSize() const = 0;
+
+    DisplayMode mode_{1024, 768, 32};
+
+private:
+    DisplayMode ChooseFullScreenMode();
+
+    bool initialized_ = false;
+    bool initializing_ = false;
+    bool fullScreen_ = false;
+    bool waitForVerticalBlank_ = false;
+    int controlWidth_ = 1024;
+    int controlHeight_ = 768;
+    Surface backBuffer_;
+    bool clipped_ = false;
+    std::vector<Rect> clip_;
+    Rect whole_;
+    std::vector<DisplayMode> modes_;
+    bool modesRead_ = false;
+    std::uint64_t presentCount_ = 0;
+    std::uint64_t presentedRects_ = 0;
+};
+
+// A display in memory: presentation copies into `Screen`, the mouse is wherever the test puts
+// it. The mode list is given.
+class MemoryDisplay : public Display {
+public:
+    explicit MemoryDisplay(std::vector<DisplayMode> monitorSizes = {{640, 480, 0}, {800, 600, 0}, {1024, 768, 0}},
+                           DisplayMode desktop = {1024, 768, 0});
+
+    void ShapeWindow(bool fullScreen) override { shapedFullScreen = fullScreen; }
+    void PaintLoadingProgress(bool erase, int percent) override;
+    bool CursorPosition(int& x, int& y) const override;
+    void WindowToBuffer(int&, int&) const override {}
+    void SetSystemCursorVisible(bool visible) override { systemCursorVisible = visible; }
+
+    // What the screen shows, as 0xFFRRGGBB pixels; sized with the back buffer.
+    Bitmap Screen;
+    std::vector<std::vector<Rect>> Presented;  // every presentation's rectangles
+    std::vector<int> ProgressPainted;          // every loading-bar percent painted
+    int MouseX = -1;
+    int MouseY = -1;
+    bool shapedFullScreen = false;
+    bool systemCursorVisible = true;
+
+protected:
+    void PrepareSurfaces(int width, int height) override;
+    void ReleaseSurfaces() override {}
+    void PresentRects(std::span<const Rect> rects) override;
+    std::vector<DisplayMode> MonitorSizes() const override { return monitorSizes_; }
+    DisplayMode DesktopSize() const override { return desktop_; }
+
+private:
+    std::vector<DisplayMode> monitorSizes_;
+    DisplayMode desktop_;
+};
+
+// The display in an SDL window. Throws DisplayError when SDL has no video device.
+std::unique_ptr<Display> CreateSdlDisplay(const std::string& title);
+
+}  // namespace bk::platform

@@ -1,0 +1,21 @@
+#include "platform/paths.h"
+
+#include <SDL.h>
+
+#include <memory>
+
+namespace bk::platform {
+
+std::string ExecutableDirectory() {
+    std::unique_ptr<char, decltype(&SDL_free)> path(SDL_GetBasePath(), &SDL_free);
+    if (!path) {
+        return "./";
+    }
+    std::string directory = path.get();
+    if (directory.empty() || directory.back() != '/') {
+        directory += '/';
+    }
+    return directory;
+}
+
+}  // namespace bk::platform

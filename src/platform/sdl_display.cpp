@@ -1,0 +1,307 @@
+// The display in an SDL window. The back buffer is ours (see surface.h); presenting copies the
+// changed rectangles into the window's surface. Full screen covers the desktop in its own mode
+// and shows the back buffer scaled to fit, with black bars, so the monitor never switches.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/sdl_handles.h"
+
+namespace bk::platform {
+namespace {
+
+class SdlDisplay : public Display {
+public:
+    explicit SdlDisplay(const std::string& title) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            throw DisplayError(std::string("no display available (") + SDL_GetError() + ")");
+        }
+        window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
+                                       SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI));
+        if (!window_) {
+            std::string reason = SDL_GetError();
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            throw DisplayError("the window cannot be made (" + reason + ")");
+        }
+    }
+
+    ~SdlDisplay() override {
+        window_.reset();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    void ShapeWindow(bool fullScreen) override {
+        int display = std::max(SDL_GetWindowDisplayIndex(window_.get()), 0);
+        if (fullScreen) {
+            // A borderless window over the whole monitor, on top, and marked full screen for
+            // the window manager; without a window manager (a kiosk, a virtual display) the
+            // size and place alone make it cover the screen.
+            SDL_Rect bounds{0, 0, 0, 0};
+            SDL_GetDisplayBounds(display, &bounds);
+            SDL_SetWindowBordered(window_.get(), SDL_FALSE);
+            SDL_SetWindowPosition(window_.get(), bounds.x, bounds.y);
+            SDL_SetWindowSize(window_.get(), bounds.w, bounds.h);
+            SDL_SetWindowAlwaysOnTop(window_.get(), SDL_TRUE);
+            SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
+            return;
+        }
+        SDL_SetWindowFullscreen(window_.get(), 0);
+        SDL_SetWindowAlwaysOnTop(window_.get(), SDL_FALSE);
+        SDL_SetWindowBordered(window_.get(), SDL_TRUE);
+        SDL_SetWindowResizable(window_.get(), SDL_FALSE);
+        SDL_SetWindowSize(window_.get(), ControlWidth(), ControlHeight());
+        SDL_Rect work{0, 0, 0, 0};
+        if (SDL_GetDisplayUsableBounds(display, &work) != 0) {
+            return;
+        }
+        int top = 0, left = 0, bottom = 0, right = 0;
+        SDL_GetWindowBordersSize(window_.get(), &top, &left, &bottom, &right);  // zeros when unknown
+        int outerWidth = ControlWidth() + left + right;
+        int outerHeight = ControlHeight() + top + bottom;
+        // Centred in the work area; a window larger than the work area starts at its corner,
+        // never above or left of the screen, so the title bar stays reachable.
+        int x = std::max(work.x + (work.w - outerWidth) / 2, 0);
+        int y = std::max(work.y + (work.h - outerHeight) / 2, 0);
+        SDL_SetWindowPosition(window_.get(), x + left, y + top);
+    }
+
+    void PaintLoadingProgress(bool erase, int percent) override {
+        SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+        if (surface == nullptr) {
+            return;
+        }
+        int barWidth = surface->w / 2;
+        int barHeight = surface->h / 32;
+        SDL_Rect bar{(surface->w - barWidth) / 2, (surface->h - barHeight) / 2, barWidth, barHeight};
+        if (erase) {
+            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        }
+        if (percent > 0) {
+            percent = std::min(percent, 100);
+            int done = barWidth * percent / 100;
+            SDL_Rect white{bar.x, bar.y, done, barHeight};
+            SDL_Rect grey{bar.x + done, bar.y, barWidth - done, barHeight};
+            SDL_FillRect(surface, &white, SDL_MapRGB(surface->format, 255, 255, 255));
+            SDL_FillRect(surface, &grey, SDL_MapRGB(surface->format, 128, 128, 128));
+        }
+        // Only the bar changes between two pictures: sending the whole window each time would
+        // cost more than loading the pictures.
+        if (erase) {
+            SDL_UpdateWindowSurface(window_.get());
+        } else if (percent > 0 && bar.w > 0 && bar.h > 0) {
+            SDL_UpdateWindowSurfaceRects(window_.get(), &bar, 1);
+        }
+        // Loading runs on the event thread; let the window system see that we are alive.
+        SDL_PumpEvents();
+    }
+
+    bool CursorPosition(int& x, int& y) const override {
+        // SDL tracks the pointer over our window from its motion events, without asking the
+        // window system; outside the window the cursor stays where it left.
+        if (SDL_GetMouseFocus() == window_.get()) {
+            SDL_GetMouseState(&lastMouseX_, &lastMouseY_);
+        }
+        x = lastMouseX_;
+        y = lastMouseY_;
+        WindowToBuffer(x, y);
+        return true;
+    }
+
+    void WindowToBuffer(int& x, int& y) const override {
+        if (!scaled_) {
+            return;
+        }
+        x = static_cast<int>(std::floor((x - offsetX_) * static_cast<double>(SurfaceWidth()) / shownWidth_));
+        y = static_cast<int>(std::floor((y - offsetY_) * static_cast<double>(SurfaceHeight()) / shownHeight_));
+    }
+
+    void SetSystemCursorVisible(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+
+    void SetIcon(const Bitmap& icon) override {
+        if (icon.Empty()) {
+            return;
+        }
+        SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Pixel*>(icon.Data()), icon.Width(),
+                                                              icon.Height(), 32, icon.Width() * 4,
+                                                              SDL_PIXELFORMAT_ARGB8888));
+        if (surface) {
+            SDL_SetWindowIcon(window_.get(), surface.get());
+        }
+    }
+
+protected:
+    void PrepareSurfaces(int width, int height) override {
+        SDL_ShowWindow(window_.get());
+        if (!FullScreen()) {
+            int w = 0, h = 0;
+            SDL_GetWindowSize(window_.get(), &w, &h);
+            if (w != width || h != height) {
+                SDL_SetWindowSize(window_.get(), width, height);
+            }
+        }
+        SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+        if (surface == nullptr) {
+            throw DisplayError(std::string("the window has no surface (") + SDL_GetError() + ")");
+        }
+        needsClear_ = true;
+        UpdateScale(surface, width, height);
+    }
+
+    void ReleaseSurfaces() override {}
+
+    void PresentRects(std::span<const Rect> rects) override {
+        SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+        if (surface == nullptr) {
+            return;
+        }
+        UpdateScale(surface, SurfaceWidth(), SurfaceHeight());
+        if (SDL_MUSTLOCK(surface)) {
+            SDL_LockSurface(surface);
+        }
+        std::vector<SDL_Rect> updated;
+        if (needsClear_ && scaled_) {
+            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        }
+        for (const Rect& r : rects) {
+            Rect c = Intersect(r, BackBuffer().Bounds());
+            if (c.IsEmpty()) {
+                continue;
+            }
+            Rect w = scaled_ ? ToWindow(c) : c;
+            w = Intersect(w, {0, 0, surface->w, surface->h});
+            if (w.IsEmpty()) {
+                continue;
+            }
+            CopyToWindow(surface, c, w);
+            updated.push_back({w.Left, w.Top, w.Width(), w.Height()});
+        }
+        if (SDL_MUSTLOCK(surface)) {
+            SDL_UnlockSurface(surface);
+        }
+        if (needsClear_ && scaled_) {
+            SDL_UpdateWindowSurface(window_.get());
+        } else if (!updated.empty()) {
+            SDL_UpdateWindowSurfaceRects(window_.get(), updated.data(), static_cast<int>(updated.size()));
+        }
+        needsClear_ = false;
+    }
+
+    std::vector<DisplayMode> MonitorSizes() const override {
+        std::vector<DisplayMode> sizes;
+        int display = std::max(SDL_GetWindowDisplayIndex(window_.get()), 0);
+        int count = SDL_GetNumDisplayModes(display);
+        for (int i = 0; i < count; ++i) {
+            SDL_DisplayMode m;
+            if (SDL_GetDisplayMode(display, i, &m) == 0) {
+                DisplayMode size{m.w, m.h, 0};
+                if (std::find(sizes.begin(), sizes.end(), size) == sizes.end()) {
+                    sizes.push_back(size);
+                }
+            }
+        }
+        return sizes;
+    }
+
+    DisplayMode DesktopSize() const override {
+        SDL_DisplayMode m;
+        int display = std::max(SDL_GetWindowDisplayIndex(window_.get()), 0);
+        if (SDL_GetDesktopDisplayMode(display, &m) != 0) {
+            return {1024, 768, 0};
+        }
+        return {m.w, m.h, 0};
+    }
+
+private:
+    void UpdateScale(SDL_Surface* surface, int width, int height) {
+        scaled_ = surface->w != width || surface->h != height;
+        if (!scaled_ || width <= 0 || height <= 0) {
+            scaled_ = false;
+            return;
+        }
+        double s = std::min(static_cast<double>(surface->w) / width, static_cast<double>(surface->h) / height);
+        shownWidth_ = std::max(1, static_cast<int>(std::lround(width * s)));
+        shownHeight_ = std::max(1, static_cast<int>(std::lround(height * s)));
+        offsetX_ = (surface->w - shownWidth_) / 2;
+        offsetY_ = (surface->h - shownHeight_) / 2;
+    }
+
+    // The window pixels that show back-buffer rectangle r.
+    Rect ToWindow(const Rect& r) const {
+        auto lo = [](int v, int shown, int size) {
+            return static_cast<int>(std::floor(static_cast<double>(v) * shown / size));
+        };
+        auto hi = [](int v, int shown, int size) {
+            return static_cast<int>(std::ceil(static_cast<double>(v) * shown / size));
+        };
+        return {offsetX_ + lo(r.Left, shownWidth_, SurfaceWidth()), offsetY_ + lo(r.Top, shownHeight_, SurfaceHeight()),
+                offsetX_ + hi(r.Right, shownWidth_, SurfaceWidth()),
+                offsetY_ + hi(r.Bottom, shownHeight_, SurfaceHeight())};
+    }
+
+    // Copies the back buffer into window rectangle w (which shows back-buffer rectangle c).
+    void CopyToWindow(SDL_Surface* surface, const Rect& c, const Rect& w) {
+        const Surface& back = BackBuffer();
+        bool direct = surface->format->BytesPerPixel == 4 && (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
+                                                              surface->format->format == SDL_PIXELFORMAT_ARGB8888);
+        row_.resize(static_cast<std::size_t>(std::max(back.Width(), surface->w)));
+        auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
+        for (int y = w.Top; y < w.Bottom; ++y) {
+            std::uint32_t* out =
+                direct
+                    ? reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::size_t>(y) * surface->pitch) + w.Left
+                    : row_.data();
+            if (!scaled_) {
+                back.DecodeRow(y, c.Left, c.Right, out);
+            } else {
+                int sy =
+                    std::clamp(static_cast<int>(static_cast<std::int64_t>(y - offsetY_) * back.Height() / shownHeight_),
+                               0, back.Height() - 1);
+                int sx0 = std::clamp(
+                    static_cast<int>(static_cast<std::int64_t>(w.Left - offsetX_) * back.Width() / shownWidth_), 0,
+                    back.Width() - 1);
+                int sx1 = std::clamp(static_cast<int>(static_cast<std::int64_t>(w.Right - 1 - offsetX_) * back.Width() /
+                                                      shownWidth_),
+                                     0, back.Width() - 1) +
+                          1;
+                source_.resize(static_cast<std::size_t>(back.Width()));
+                back.DecodeRow(sy, sx0, sx1, source_.data());
+                for (int x = w.Left; x < w.Right; ++x) {
+                    int sx = std::clamp(
+                        static_cast<int>(static_cast<std::int64_t>(x - offsetX_) * back.Width() / shownWidth_), sx0,
+                        sx1 - 1);
+                    out[x - w.Left] = source_[static_cast<std::size_t>(sx - sx0)];
+                }
+            }
+            if (!direct) {
+                SDL_ConvertPixels(w.Width(), 1, SDL_PIXELFORMAT_ARGB8888, out, w.Width() * 4, surface->format->format,
+                                  pixels + static_cast<std::size_t>(y) * surface->pitch +
+                                      static_cast<std::size_t>(w.Left) * surface->format->BytesPerPixel,
+                                  surface->pitch);
+            }
+        }
+    }
+
+    WindowPtr window_;
+    mutable int lastMouseX_ = 0;
+    mutable int lastMouseY_ = 0;
+    bool needsClear_ = true;
+    bool scaled_ = false;
+    int shownWidth_ = 1;
+    int shownHeight_ = 1;
+    int offsetX_ = 0;
+    int offsetY_ = 0;
+    std::vector<std::uint32_t> row_;
+    std::vector<std::uint32_t> source_;
+};
+
+}  // namespace
+
+std::unique_ptr<Display> CreateSdlDisplay(const std::string& title) {
+    return std::make_unique<SdlDisplay>(title);
+}
+
+}  // namespace bk::platform

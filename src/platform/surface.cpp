@@ -1,0 +1,310 @@
+#include "platform/surface.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace bk::platform {
+namespace {
+
+// Four fixed entries (the darkest colour, a deep blue, magenta for colour keys and the
+// lightest grey) and a 6 x 7 x 6 colour cube in between: green gets one more step because the
+// eye tells greens apart best.
+std::array<PaletteEntry, 256> MakePalette() {
+    std::array<PaletteEntry, 256> palette{};
+    int cube = 0;
+    for (int r = 0; r < 6; ++r) {
+        for (int g = 0; g < 7; ++g) {
+            for (int b = 0; b < 6; ++b) {
+                // Entries 2..173 and 175..254; 174 is kept for magenta.
+                int index = 2 + cube;
+                if (index >= 174) {
+                    ++index;
+                }
+                palette[index] = {static_cast<std::uint8_t>(r * 51), static_cast<std::uint8_t>(g * 255 / 6),
+                                  static_cast<std::uint8_t>(b * 51)};
+                ++cube;
+            }
+        }
+    }
+    palette[0] = {4, 3, 4};
+    palette[1] = {5, 15, 48};
+    palette[174] = {255, 0, 255};
+    palette[255] = {250, 249, 246};
+    return palette;
+}
+
+// Nearest entries for every colour at 5 bits a channel, built once.
+const std::vector<std::uint8_t>& NearestTable() {
+    static const std::vector<std::uint8_t> table = [] {
+        const auto& palette = FixedPalette();
+        std::vector<std::uint8_t> t(32 * 32 * 32);
+        for (int i = 0; i < 32 * 32 * 32; ++i) {
+            int r = ((i >> 10) & 31) * 255 / 31;
+            int g = ((i >> 5) & 31) * 255 / 31;
+            int b = (i & 31) * 255 / 31;
+            int best = 0;
+            int bestDistance = std::numeric_limits<int>::max();
+            for (int e = 0; e < 256; ++e) {
+                int dr = r - palette[e][0];
+                int dg = g - palette[e][1];
+                int db = b - palette[e][2];
+                int d = 3 * dr * dr + 4 * dg * dg + 2 * db * db;
+                if (d < bestDistance) {
+                    bestDistance = d;
+                    best = e;
+                }
+            }
+            t[i] = static_cast<std::uint8_t>(best);
+        }
+        return t;
+    }();
+    return table;
+}
+
+bool ClipTo(const Rect& clip, const Rect& target, int& x0, int& y0, int& x1, int& y1) {
+    x0 = std::max(clip.Left, target.Left);
+    y0 = std::max(clip.Top, target.Top);
+    x1 = std::min(clip.Right, target.Right);
+    y1 = std::min(clip.Bottom, target.Bottom);
+    return x0 < x1 && y0 < y1;
+}
+
+void StoreNative(std::uint8_t* p, int bytes, std::uint32_t value) {
+    switch (bytes) {
+        case 1:
+            *p = static_cast<std::uint8_t>(value);
+            break;
+        case 2:
+            std::memcpy(p, &value, 2);
+            break;  // little-endian machines only, as everywhere here
+        case 3:
+            p[0] = static_cast<std::uint8_t>(value);
+            p[1] = static_cast<std::uint8_t>(value >> 8);
+            p[2] = static_cast<std::uint8_t>(value >> 16);
+            break;
+        default:
+            std::memcpy(p, &value, 4);
+            break;
+    }
+}
+
+}  // namespace
+
+const std::array<PaletteEntry, 256>& FixedPalette() {
+    static const std::array<PaletteEntry, 256> palette = MakePalette();
+    return palette;
+}
+
+std::uint8_t NearestPaletteIndex(Pixel rgb) {
+    // The four fixed entries are exact matches for the colours they exist for.
+    switch (rgb & 0xFFFFFF) {
+        case 0xFF00FF:
+            return 174;
+        case 0x040304:
+            return 0;
+        case 0x050F30:
+            return 1;
+        case 0xFAF9F6:
+            return 255;
+        default:
+            break;
+    }
+    int index = ((PixelRed(rgb) >> 3) << 10) | ((PixelGreen(rgb) >> 3) << 5) | (PixelBlue(rgb) >> 3);
+    return NearestTable()[static_cast<std::size_t>(index)];
+}
+
+bool IsValidDepth(int bits) {
+    return bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
+Surface::Surface(int width, int height, int bits)
+    : width_(std::max(width, 0)), height_(std::max(height, 0)), bits_(bits) {
+    pitch_ = (static_cast<std::size_t>(width_) * static_cast<std::size_t>(bits_ / 8) + 3) & ~std::size_t{3};
+    bytes_.assign(pitch_ * static_cast<std::size_t>(height_), 0);
+    if (bits_ == 8) {
+        // Black at 8 bits is the palette's darkest entry, which is entry 0.
+        std::fill(bytes_.begin(), bytes_.end(), std::uint8_t{0});
+    }
+}
+
+std::uint32_t Surface::Encode(Pixel rgb) const {
+    switch (bits_) {
+        case 8:
+            return NearestPaletteIndex(rgb);
+        case 16:
+            return ((PixelRed(rgb) >> 3) << 11) | ((PixelGreen(rgb) >> 2) << 5) | (PixelBlue(rgb) >> 3);
+        default:
+            return rgb & 0xFFFFFF;
+    }
+}
+
+Pixel Surface::Decode(std::uint32_t native) const {
+    switch (bits_) {
+        case 8: {
+            const auto& e = FixedPalette()[native & 0xFF];
+            return MakePixel(e[0], e[1], e[2]);
+        }
+        case 16: {
+            std::uint32_t r = (native >> 11) & 31, g = (native >> 5) & 63, b = native & 31;
+            return MakePixel(static_cast<std::uint8_t>((r << 3) | (r >> 2)),
+                             static_cast<std::uint8_t>((g << 2) | (g >> 4)),
+                             static_cast<std::uint8_t>((b << 3) | (b >> 2)));
+        }
+        default:
+            return 0xFF000000u | (native & 0xFFFFFF);
+    }
+}
+
+Pixel Surface::PixelAt(int x, int y) const {
+    std::uint32_t out = 0;
+    DecodeRow(y, x, x + 1, &out);
+    return out;
+}
+
+void Surface::DecodeRow(int y, int x0, int x1, std::uint32_t* out) const {
+    const std::uint8_t* row = Row(y);
+    switch (bits_) {
+        case 8: {
+            const auto& palette = FixedPalette();
+            for (int x = x0; x < x1; ++x) {
+                const auto& e = palette[row[x]];
+                *out++ = MakePixel(e[0], e[1], e[2]);
+            }
+            break;
+        }
+        case 16:
+            for (int x = x0; x < x1; ++x) {
+                std::uint16_t v;
+                std::memcpy(&v, row + 2 * x, 2);
+                *out++ = Decode(v);
+            }
+            break;
+        case 24:
+            for (int x = x0; x < x1; ++x) {
+                const std::uint8_t* p = row + 3 * x;
+                *out++ = MakePixel(p[2], p[1], p[0]);
+            }
+            break;
+        default:
+            for (int x = x0; x < x1; ++x) {
+                std::uint32_t v;
+                std::memcpy(&v, row + 4 * x, 4);
+                *out++ = 0xFF000000u | v;
+            }
+            break;
+    }
+}
+
+NativePicture ConvertPicture(const Bitmap& picture, int bits, bool transparent, Pixel transparentColour) {
+    NativePicture result;
+    result.Pixels = Surface(picture.Width(), picture.Height(), bits);
+    int bytes = bits / 8;
+    Pixel key = transparentColour & 0xFFFFFF;
+    if (transparent) {
+        result.Opaque.resize(static_cast<std::size_t>(picture.Width()) * static_cast<std::size_t>(picture.Height()));
+    }
+    for (int y = 0; y < picture.Height(); ++y) {
+        std::uint8_t* row = result.Pixels.Row(y);
+        const Pixel* source = picture.Data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.Width());
+        if (bits == 32) {
+            for (int x = 0; x < picture.Width(); ++x) {
+                std::uint32_t v = source[x] & 0xFFFFFF;
+                std::memcpy(row + 4 * x, &v, 4);
+            }
+        } else {
+            for (int x = 0; x < picture.Width(); ++x) {
+                StoreNative(row + bytes * x, bytes, result.Pixels.Encode(source[x]));
+            }
+        }
+        if (transparent) {
+            std::uint8_t* mask =
+                result.Opaque.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.Width());
+            for (int x = 0; x < picture.Width(); ++x) {
+                mask[x] = (source[x] & 0xFFFFFF) != key ? 1 : 0;
+            }
+        }
+    }
+    return result;
+}
+
+void FillRect(Surface& target, const Rect& r, Pixel rgb, std::span<const Rect> clip) {
+    Rect area = Intersect(r, target.Bounds());
+    if (area.IsEmpty()) {
+        return;
+    }
+    std::uint32_t value = target.Encode(rgb);
+    int bytes = target.BytesPerPixel();
+    for (const Rect& c : clip) {
+        int x0, y0, x1, y1;
+        if (!ClipTo(c, area, x0, y0, x1, y1)) {
+            continue;
+        }
+        for (int y = y0; y < y1; ++y) {
+            std::uint8_t* p = target.Row(y) + static_cast<std::size_t>(x0) * bytes;
+            if (bytes == 1) {
+                std::memset(p, static_cast<int>(value), static_cast<std::size_t>(x1 - x0));
+            } else {
+                for (int x = x0; x < x1; ++x, p += bytes) {
+                    StoreNative(p, bytes, value);
+                }
+            }
+        }
+    }
+}
+
+void DrawNative(Surface& target, const NativePicture& source, const Rect& sourceRect, int x, int y,
+                std::span<const Rect> clip) {
+    const Surface& s = source.Pixels;
+    if (s.Bits() != target.Bits()) {
+        return;
+    }
+    Rect from = Intersect(sourceRect, s.Bounds());
+    if (from.IsEmpty()) {
+        return;
+    }
+    // Where the visible part of the source lands on the target.
+    int dx = x + (from.Left - sourceRect.Left);
+    int dy = y + (from.Top - sourceRect.Top);
+    Rect to = Intersect({dx, dy, dx + from.Width(), dy + from.Height()}, target.Bounds());
+    if (to.IsEmpty()) {
+        return;
+    }
+    int bytes = target.BytesPerPixel();
+    for (const Rect& c : clip) {
+        int x0, y0, x1, y1;
+        if (!ClipTo(c, to, x0, y0, x1, y1)) {
+            continue;
+        }
+        int sx0 = from.Left + (x0 - dx);
+        for (int ty = y0; ty < y1; ++ty) {
+            int sy = from.Top + (ty - dy);
+            const std::uint8_t* src = s.Row(sy) + static_cast<std::size_t>(sx0) * bytes;
+            std::uint8_t* dst = target.Row(ty) + static_cast<std::size_t>(x0) * bytes;
+            if (source.Opaque.empty()) {
+                std::memcpy(dst, src, static_cast<std::size_t>(x1 - x0) * bytes);
+                continue;
+            }
+            const std::uint8_t* mask =
+                source.Opaque.data() + static_cast<std::size_t>(sy) * static_cast<std::size_t>(s.Width()) + sx0;
+            int n = x1 - x0;
+            for (int i = 0; i < n;) {
+                // Copy runs of drawn pixels at once: glyphs and segments are mostly runs.
+                while (i < n && mask[i] == 0) {
+                    ++i;
+                }
+                int start = i;
+                while (i < n && mask[i] != 0) {
+                    ++i;
+                }
+                if (i > start) {
+                    std::memcpy(dst + static_cast<std::size_t>(start) * bytes,
+                                src + static_cast<std::size_t>(start) * bytes,
+                                static_cast<std::size_t>(i - start) * bytes);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace bk::platform
