@@ -82,6 +82,7 @@ void MainWindow::FormCreate() {
         links.SegmentPictures = &SegmentPictures;
         links.GameSounds = &GameSounds;
         Screens->SetLinks(links);
+        Screens->Window = this;
         Config->Display = Display.get();
         Config->Sound = &Sound;
         Config->ApplyDisplay();
@@ -206,6 +207,11 @@ void MainWindow::ApplyWindowMode(bool fullScreen) {
 void MainWindow::ReinitializeDisplay() {
     Display->Finalize();
     Config->ApplyDisplay();
+    Display->Initialize();
+}
+
+void MainWindow::RestartDisplay() {
+    Display->Finalize();
     Display->Initialize();
 }
 

@@ -16,6 +16,7 @@
 #include "platform/picture_list.h"
 #include "platform/sound.h"
 #include "ui/bitmap_font.h"
+#include "ui/window_services.h"
 
 namespace bk {
 
@@ -31,7 +32,7 @@ namespace platform {
 class Display;
 }
 
-class MainWindow : public platform::EventSink {
+class MainWindow : public platform::EventSink, public WindowServices {
 public:
     // Builds the components in their order. `display` is the SDL window, or a memory display
     // in tests; `settingsPath` is the settings file.
@@ -55,7 +56,8 @@ public:
     void FormDestroy();
 
     void ApplyWindowMode(bool fullScreen);
-    void ReinitializeDisplay();
+    void ReinitializeDisplay() override;
+    void RestartDisplay() override;
     // One frame; true when something was drawn.
     bool FrameTick();
     void AppActivate();
@@ -70,9 +72,9 @@ public:
                                  bool transparent, Pixel colour);
     std::int32_t LoadFontPicture(std::u16string_view name, std::int32_t x, std::int32_t y, std::int32_t w,
                                  std::int32_t h, bool scaleTransparent, bool transparent, Pixel colour);
-    void PrepareGamePictures();
-    void LoadSegmentPicture(std::size_t index);
-    void FinishGamePictures();
+    void PrepareGamePictures() override;
+    void LoadSegmentPicture(std::size_t index) override;
+    void FinishGamePictures() override;
     std::int32_t LoadTotal() const;
     // After each loading step: the progress value and the bar.
     void ProgressStep(std::int32_t expected);

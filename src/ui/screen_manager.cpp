@@ -9,6 +9,7 @@
 #include "platform/region.h"
 #include "platform/sound.h"
 #include "screens/game_screen.h"
+#include "screens/game_select_screen.h"
 #include "screens/intro_screen.h"
 #include "screens/loading_screen.h"
 #include "screens/placeholder_screen.h"
@@ -28,17 +29,15 @@ constexpr int kDigitCellHeight = 7 * kDot;
 
 }  // namespace
 
-ScreenManager::ScreenManager(Settings& settings, const StringTable& texts, const PackageManager& packages,
+ScreenManager::ScreenManager(Settings& settings, StringTable& texts, PackageManager& packages,
                              const BitmapFont& font, std::function<void()> quit)
     : Config(settings), Texts(texts), Packages(packages), Font(font), quit_(std::move(quit)) {
     // The fourteen screens in index order; each adds itself to Screens.
     screens_[IntroScreenIndex] = std::make_unique<IntroScreen>(*this);
     screens_[LanguageSelectScreenIndex] =
         std::make_unique<PlaceholderScreen>(*this, Pictures.CaptionSelectLanguage, PlaceholderScreen::Back::ToSettings);
-    screens_[GameGridScreenIndex] =
-        std::make_unique<PlaceholderScreen>(*this, Pictures.CaptionSelectGame, PlaceholderScreen::Back::ToExit);
-    screens_[GameListScreenIndex] =
-        std::make_unique<PlaceholderScreen>(*this, Pictures.CaptionSelectGame, PlaceholderScreen::Back::ToExit);
+    screens_[GameGridScreenIndex] = std::make_unique<GameGridScreen>(*this);
+    screens_[GameListScreenIndex] = std::make_unique<GameListScreen>(*this);
     screens_[LoadingScreenIndex] = std::make_unique<LoadingScreen>(*this);
     screens_[GameScreenIndex] = std::make_unique<GameScreen>(*this);
     screens_[InformationScreenIndex] =

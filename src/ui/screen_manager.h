@@ -23,7 +23,10 @@ class Settings;
 class SoundComponent;
 class StringTable;
 class WaveList;
+class WindowServices;
 class IntroScreen;
+class GameGridScreen;
+class GameListScreen;
 class LoadingScreen;
 class GameScreen;
 
@@ -66,7 +69,7 @@ struct ScreenLinks {
 class ScreenManager : public ScreenHost {
 public:
     // Creates the fourteen screens. `quit` ends the program (closes the main window).
-    ScreenManager(Settings& settings, const StringTable& texts, const PackageManager& packages, const BitmapFont& font,
+    ScreenManager(Settings& settings, StringTable& texts, PackageManager& packages, const BitmapFont& font,
                   std::function<void()> quit);
     ~ScreenManager() override;
 
@@ -115,9 +118,13 @@ public:
     std::u16string OnOffText(bool on) const;
     void WidenToText(std::int32_t& width, std::u16string_view id) const;
 
+    // The main window, for display re-initialisation and game pictures; none in tests that
+    // need neither.
+    WindowServices* Window = nullptr;
+
     Settings& Config;
-    const StringTable& Texts;
-    const PackageManager& Packages;
+    StringTable& Texts;
+    PackageManager& Packages;
     const BitmapFont& Font;
 
     MenuPictureIds Pictures;
@@ -131,6 +138,8 @@ public:
     IntroScreen& Intro() const;
     LoadingScreen& Loading() const;
     GameScreen& Game() const;
+    GameGridScreen& Grid() const;
+    GameListScreen& List() const;
 
 private:
     void DrawGlyphs(bool alternate, const std::vector<struct GlyphCopy>& glyphs);

@@ -66,6 +66,10 @@ public:
         return *this;
     }
 
+protected:
+    // For widgets that report their own rectangles.
+    void ClearDirty() { dirty_ = false; }
+
 private:
     Screen& screen_;
     std::int32_t left_, top_, width_, height_;

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "core/stream.h"
 #include "data/package_manager.h"
 #include "data/settings.h"
 #include "data/string_table.h"
@@ -24,6 +25,9 @@ protected:
         UseHeadlessDrivers();
         packages = PackageManager::Create(std::string(BK_BIN_DIR) + "/");
         settings.SoundInMenu = true;
+        MemoryStream fontEntry;
+        packages->LoadEntry(u"Font.inf", fontEntry);
+        ASSERT_TRUE(font.Load({fontEntry.Data(), fontEntry.Length()}));
         sound.Initialize();
         manager = std::make_unique<ScreenManager>(settings, texts, *packages, font, [this] { ++quits; });
         ScreenLinks links;

@@ -1,0 +1,366 @@
+#include "screens/game_select_screen.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/random.h"
+#include "data/game_config.h"
+#include "data/package_manager.h"
+#include "data/settings.h"
+#include "data/string_table.h"
+#include "ui/screen_manager.h"
+
+namespace bk {
+namespace {
+
+// Where the six tiles of a grid page lie: down each column first, three columns.
+constexpr struct {
+    std::int16_t Left, Top;
+} kTilePlaces[6] = {{50, 140}, {50, 284}, {248, 140}, {248, 284}, {445, 140}, {445, 284}};
+
+std::u16string Decimal(std::int64_t value) {
+    std::u16string text;
+    for (char c : std::to_string(value)) {
+        text += static_cast<char16_t>(c);
+    }
+    return text;
+}
+
+// The font's line height, never 0, so that a damaged font cannot divide by nothing.
+std::int32_t LineHeight(const ScreenManager& m) { return std::max(m.GlyphHeight(), 1); }
+
+}  // namespace
+
+GameSelectScreen::GameSelectScreen(ScreenManager& m)
+    : Screen(m),
+      ExitButton(Make<ImageButton>(
+          [this](Widget&) {
+              Manager().PlayClickSound();
+              Manager().ShowScreen(ExitScreenIndex);
+          },
+          m.Pictures.Exit1, m.Pictures.Exit0, 16, 416)),
+      SettingsButton(Make<ImageButton>(
+          [this](Widget&) {
+              Manager().PlayClickSound();
+              Manager().ShowScreen(GraphicsSettingsPageIndex);
+          },
+          m.Pictures.Settings1, m.Pictures.Settings0, 176, 416)),
+      RandomButton(Make<ImageButton>(
+          [this](Widget&) {
+              SelectGame(Random(GameCount()));
+              ShowPlay();
+          },
+          m.Pictures.Random1, m.Pictures.Random0, 336, 416)),
+      PlayButton(Make<ImageButton>([this](Widget&) { ShowPlay(); }, m.Pictures.Play1, m.Pictures.Play0, 496, 416)),
+      InformationButton(Make<ImageButton>(
+          [this](Widget&) {
+              Manager().PlayClickSound();
+              Manager().ShowScreen(InformationScreenIndex);
+          },
+          m.Pictures.Information1, m.Pictures.Information0, 16, 64)),
+      InstructionsButton(Make<ImageButton>(
+          [this](Widget&) {
+              Manager().PlayClickSound();
+              Manager().ShowScreen(InstructionsScreenIndex);
+          },
+          m.Pictures.Instructions1, m.Pictures.Instructions0, 176, 64)),
+      ViewButton(Make<ImageButton>(
+          [this](Widget&) {
+              Manager().PlayClickSound();
+              Manager().Config.MenuIndex = Manager().Config.MenuIndex == 0 ? 1 : 0;
+              Manager().ShowGameSelection();
+          },
+          m.Pictures.View1, m.Pictures.View0, 496, 64)) {}
+
+std::int32_t GameSelectScreen::GameCount() const { return static_cast<std::int32_t>(Manager().Packages.GameCount()); }
+
+void GameSelectScreen::SelectGame(std::int32_t index) {
+    Manager().Config.GameIndex = index;
+    Manager().InvalidateAll();
+}
+
+void GameSelectScreen::ShowPlay() {
+    Manager().PlayClickSound();
+    Manager().ShowScreen(GameScreenIndex);
+}
+
+void GameSelectScreen::Activate() {
+    Screen::Activate();
+    Settings& settings = Manager().Config;
+    if (settings.GameIndex < 0 || settings.GameIndex >= GameCount()) {
+        settings.GameIndex = 0;
+    }
+    SelectGame(settings.GameIndex);
+}
+
+void GameSelectScreen::Draw() {
+    ScreenManager& m = Manager();
+    m.FillRect({0, 0, m.BufferWidth(), m.BufferHeight()}, 0x000000);
+    m.DrawPicture(m.Pictures.CaptionSelectGame);
+    Screen::Draw();
+    std::u16string counter = Decimal(std::int64_t{m.Config.GameIndex} + 1) + u"/" + Decimal(GameCount());
+    m.DrawText(m.ScaleX(10), m.ScaleY((64 - m.GlyphHeight()) / 2), counter, false);
+}
+
+void GameSelectScreen::KeyDown(VirtualKey& key, ShiftState shift) {
+    if (key == VK_ESCAPE) {
+        ExitButton.OnClick(ExitButton);
+    } else if (key == VK_RETURN) {
+        ShowPlay();
+    } else {
+        Screen::KeyDown(key, shift);
+    }
+}
+
+void GameSelectScreen::MouseWheel(int delta) {
+    VirtualKey key = delta > 0 ? VK_UP : VK_DOWN;
+    if (delta != 0) {
+        KeyDown(key, ShiftState::None);
+    }
+}
+
+GameTile::GameTile(Screen& screen, GameGridScreen& grid, std::int32_t slot, std::int32_t left, std::int32_t top,
+                   std::int32_t width, std::int32_t height)
+    : Widget(screen, left, top, width, height), Slot(slot), grid_(grid) {
+    TabStop = false;
+    OnClick = [this](Widget&) { grid_.SelectGame(grid_.FirstShown + Slot); };
+    OnDoubleClick = [this](Widget&) { grid_.ShowPlay(); };
+}
+
+void GameTile::SetSelected(bool selected) {
+    if (selected != Selected) {
+        Selected = selected;
+        Invalidate();
+    }
+}
+
+void GameTile::Paint() {
+    std::int32_t index = grid_.FirstShown + Slot;
+    if (!Visible() || index >= grid_.GameCount()) {
+        return;
+    }
+    ScreenManager& m = Manager();
+    const GameDescription& game = m.Packages.GameAt(static_cast<std::size_t>(index));
+    m.DrawPictureAt(Left(), Top(), Selected ? game.PreviewImage2 : game.PreviewImage1);
+    std::u16string name = m.FitText(m.LocalText(game.Name), m.ScaleX(200));
+    m.DrawTextCentered(m.ScaleX(Left()), m.ScaleX(Left()) + m.ScaleX(144), m.ScaleY(Top() + 96), name, Selected);
+}
+
+void GameTile::ReportDirty() {
+    if (!Dirty()) {
+        return;
+    }
+    ScreenManager& m = Manager();
+    m.InvalidateRect(DisplayRect());
+    // The name may be wider than the picture.
+    m.InvalidateRect(m.ScaleRect({Left() - 28, Top() + 96, Left() + Width() + 28, Top() + 96 + m.GlyphHeight()}));
+    ClearDirty();
+}
+
+void GameTile::Enter() {
+    // Hovering a tile is quiet, unlike the buttons.
+    Manager().MuteSounds();
+    Widget::Enter();
+    Manager().UnmuteSounds();
+}
+
+void GameTile::Click() {
+    Widget::Click();
+    SetSelected(true);
+}
+
+GameGridScreen::GameGridScreen(ScreenManager& m)
+    : GameSelectScreen(m),
+      PageLeftButton(Make<ImageButton>(
+          [this](Widget&) {
+              Manager().PlayClickSound();
+              SetFirstShown(FirstShown - 6);
+          },
+          m.Pictures.Left1, m.Pictures.Left0, 0, 176, 16, 128)),
+      PageRightButton(Make<ImageButton>(
+          [this](Widget&) {
+              Manager().PlayClickSound();
+              SetFirstShown(FirstShown + 6);
+          },
+          m.Pictures.Right1, m.Pictures.Right0, 624, 176, 16, 128)) {
+    PageLeftButton.TabStop = false;
+    PageRightButton.TabStop = false;
+    for (std::int32_t k = 0; k < 6; ++k) {
+        GameTile& tile = Make<GameTile>(*this, k, kTilePlaces[k].Left, kTilePlaces[k].Top, 144, m.GlyphHeight() + 96);
+        tile.SetVisible(GameCount() > k);
+        Tiles.push_back(&tile);
+    }
+}
+
+void GameGridScreen::Activate() {
+    GameSelectScreen::Activate();
+    SetFirstShown(Manager().Config.GameIndex / 6 * 6);
+}
+
+void GameGridScreen::SelectGame(std::int32_t index) {
+    index = std::clamp(index, 0, std::max(GameCount() - 1, 0));
+    for (GameTile* tile : Tiles) {
+        tile->SetSelected(false);
+    }
+    GameSelectScreen::SelectGame(index);
+    std::int32_t slot = Manager().Config.GameIndex - FirstShown;
+    if (slot >= 0 && slot < 6) {
+        Tiles[static_cast<std::size_t>(slot)]->SetSelected(true);
+    }
+    SetFirstShown(Manager().Config.GameIndex / 6 * 6);
+    Manager().InvalidateAll();
+    SetActiveWidget(nullptr);
+}
+
+void GameGridScreen::SetFirstShown(std::int32_t first) {
+    std::int32_t count = GameCount();
+    FirstShown = std::clamp(first, 0, std::max(count - 1, 0));
+    for (std::int32_t k = 0; k < 6; ++k) {
+        Tiles[static_cast<std::size_t>(k)]->SetVisible(count - FirstShown > k);
+    }
+    for (GameTile* tile : Tiles) {
+        tile->SetSelected(false);
+    }
+    std::int32_t slot = Manager().Config.GameIndex - FirstShown;
+    if (slot >= 0 && slot < 6) {
+        Tiles[static_cast<std::size_t>(slot)]->SetSelected(true);
+    }
+    PageLeftButton.SetVisible(FirstShown > 0);
+    PageRightButton.SetVisible(FirstShown < (count - 1) / 6 * 6);
+    Manager().InvalidateAll();
+}
+
+void GameGridScreen::KeyDown(VirtualKey& key, ShiftState shift) {
+    std::int32_t index = Manager().Config.GameIndex;
+    std::int32_t target = 0;
+    switch (key) {
+    case VK_LEFT: target = index - 2; break;
+    case VK_RIGHT: target = index + 2; break;
+    case VK_UP: target = index - 1; break;
+    case VK_DOWN: target = index + 1; break;
+    case VK_PRIOR: target = index - 6; break;
+    case VK_NEXT: target = index + 6; break;
+    case VK_HOME: target = 0; break;
+    case VK_END: target = GameCount() - 1; break;
+    default: GameSelectScreen::KeyDown(key, shift); return;
+    }
+    Manager().PlayClickSound();
+    SelectGame(target);
+}
+
+GameListRow::GameListRow(Screen& screen, GameListScreen& list, std::int32_t slot, std::int32_t top, std::int32_t height)
+    : Widget(screen, 0, top, 640, height), Slot(slot), list_(list) {
+    TabStop = false;
+    OnClick = [this](Widget&) { list_.SelectGame(Slot + list_.FirstShown); };
+    OnDoubleClick = [this](Widget&) { list_.ShowPlay(); };
+}
+
+void GameListRow::SetSelected(bool selected) {
+    Selected = selected;
+    Invalidate();
+}
+
+void GameListRow::Paint() {
+    std::int32_t index = list_.FirstShown + Slot;
+    if (!Visible() || index >= list_.GameCount()) {
+        return;
+    }
+    ScreenManager& m = Manager();
+    const GameDescription& game = m.Packages.GameAt(static_cast<std::size_t>(index));
+    std::int32_t y = m.ScaleY(Top());
+    m.DrawText(m.ScaleX(10), y, m.FitText(m.LocalText(game.Name), m.ScaleX(330) - m.ScaleX(10)), Selected);
+    m.DrawText(m.ScaleX(330), y, m.FitText(m.LocalText(game.ModelText(&m.Texts)), m.ScaleX(580) - m.ScaleX(330)), Selected);
+    m.DrawTextRight(m.ScaleX(630), y, m.FitText(m.LocalText(game.YearText(&m.Texts)), m.ScaleX(630) - m.ScaleX(580)),
+                    Selected);
+}
+
+void GameListRow::Enter() {
+    Manager().MuteSounds();
+    Widget::Enter();
+    Manager().UnmuteSounds();
+}
+
+void GameListRow::Click() {
+    Widget::Click();
+    SetSelected(true);
+}
+
+GameListScreen::GameListScreen(ScreenManager& m) : GameSelectScreen(m) {
+    std::int32_t h = LineHeight(m);
+    RowCount = 288 / h;
+    for (std::int32_t k = 0; k < RowCount; ++k) {
+        GameListRow& row = Make<GameListRow>(*this, k, 128 + (288 % h) / 2 + k * h, h);
+        row.SetVisible(k < GameCount());
+        Rows.push_back(&row);
+    }
+}
+
+void GameListScreen::SelectGame(std::int32_t index) {
+    for (GameListRow* row : Rows) {
+        row->SetSelected(false);
+    }
+    GameSelectScreen::SelectGame(index);
+    std::int32_t game = Manager().Config.GameIndex;
+    std::int32_t slot = game - FirstShown;
+    if (slot >= 0 && slot < RowCount) {
+        Rows[static_cast<std::size_t>(slot)]->SetSelected(true);
+    }
+    if (game < FirstShown) {
+        SetFirstShown(game);
+    } else if (game > FirstShown + RowCount - 1) {
+        SetFirstShown(game - (RowCount - 1));
+    }
+    SetActiveWidget(nullptr);
+}
+
+void GameListScreen::SetFirstShown(std::int32_t first) {
+    FirstShown = first;
+    for (std::int32_t k = 0; k < RowCount; ++k) {
+        GameListRow& row = *Rows[static_cast<std::size_t>(k)];
+        row.SetVisible(k < GameCount() - FirstShown);
+        row.SetSelected(false);
+    }
+    std::int32_t slot = Manager().Config.GameIndex - FirstShown;
+    if (slot >= 0 && slot < RowCount) {
+        Rows[static_cast<std::size_t>(slot)]->SetSelected(true);
+    }
+}
+
+void GameListScreen::KeyDown(VirtualKey& key, ShiftState shift) {
+    std::int32_t index = Manager().Config.GameIndex;
+    std::int32_t count = GameCount();
+    std::int32_t page = RowCount - 1;
+    switch (key) {
+    case VK_UP:
+        Manager().PlayClickSound();
+        if (index > 0) {
+            SelectGame(index - 1);
+        }
+        return;
+    case VK_DOWN:
+        Manager().PlayClickSound();
+        if (index < count - 1) {
+            SelectGame(index + 1);
+        }
+        return;
+    case VK_PRIOR:
+        Manager().PlayClickSound();
+        SelectGame(index - page <= 0 ? 0 : index - page);
+        return;
+    case VK_NEXT:
+        Manager().PlayClickSound();
+        SelectGame(index + page < count - 1 ? index + page : count - 1);
+        return;
+    case VK_HOME:
+        Manager().PlayClickSound();
+        SelectGame(0);
+        return;
+    case VK_END:
+        Manager().PlayClickSound();
+        SelectGame(count - 1);
+        return;
+    default: GameSelectScreen::KeyDown(key, shift); return;
+    }
+}
+
+}  // namespace bk

@@ -1,0 +1,96 @@
+// The game selection: the program's main menu, as pages of picture tiles (the grid) or as a
+// scrolled list of rows. The selection itself is the GameIndex setting, so both views and the
+// information and instructions screens always agree.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "ui/screen.h"
+#include "ui/widget.h"
+
+namespace bk {
+
+class GameSelectScreen : public Screen {
+public:
+    explicit GameSelectScreen(ScreenManager& manager);
+
+    ImageButton& ExitButton;
+    ImageButton& SettingsButton;
+    ImageButton& RandomButton;
+    ImageButton& PlayButton;
+    ImageButton& InformationButton;
+    ImageButton& InstructionsButton;
+    ImageButton& ViewButton;
+    std::int32_t FirstShown = 0;
+
+    // Stores the selection (the views clamp it and follow it with their page or rows).
+    virtual void SelectGame(std::int32_t index);
+    virtual void SetFirstShown(std::int32_t index) { FirstShown = index; }
+    // Starts the selected game: the game screen loads it first when needed.
+    void ShowPlay();
+    std::int32_t GameCount() const;
+
+    void Activate() override;
+    void Draw() override;
+    void KeyDown(VirtualKey& key, ShiftState shift) override;
+    void MouseWheel(int delta) override;
+};
+
+// A preview tile of the grid: the game's picture with its name below.
+class GameTile : public Widget {
+public:
+    GameTile(Screen& screen, class GameGridScreen& grid, std::int32_t slot, std::int32_t left, std::int32_t top,
+             std::int32_t width, std::int32_t height);
+    std::int32_t Slot;
+    bool Selected = false;
+    void SetSelected(bool selected);
+    void Paint() override;
+    void ReportDirty() override;
+    void Enter() override;
+    void Click() override;
+
+private:
+    GameGridScreen& grid_;
+};
+
+class GameGridScreen : public GameSelectScreen {
+public:
+    explicit GameGridScreen(ScreenManager& manager);
+    ImageButton& PageLeftButton;
+    ImageButton& PageRightButton;
+    std::vector<GameTile*> Tiles;
+
+    void SelectGame(std::int32_t index) override;
+    void SetFirstShown(std::int32_t index) override;
+    void Activate() override;
+    void KeyDown(VirtualKey& key, ShiftState shift) override;
+};
+
+// A row of the list: name, model and year.
+class GameListRow : public Widget {
+public:
+    GameListRow(Screen& screen, class GameListScreen& list, std::int32_t slot, std::int32_t top, std::int32_t height);
+    std::int32_t Slot;
+    bool Selected = false;
+    void SetSelected(bool selected);
+    void Paint() override;
+    void Enter() override;
+    void Click() override;
+
+private:
+    GameListScreen& list_;
+};
+
+class GameListScreen : public GameSelectScreen {
+public:
+    explicit GameListScreen(ScreenManager& manager);
+    std::int32_t RowCount = 0;
+    std::vector<GameListRow*> Rows;
+
+    void SelectGame(std::int32_t index) override;
+    void SetFirstShown(std::int32_t index) override;
+    void KeyDown(VirtualKey& key, ShiftState shift) override;
+};
+
+}  // namespace bk
