@@ -1,25 +1,394 @@
 #include "screens/game_screen.h"
 
+#include <ctime>
+#include <string>
+
+#include "data/game_config.h"
+#include "data/package_manager.h"
+#include "data/settings.h"
+#include "data/string_table.h"
 #include "games/game_runner.h"
+#include "platform/display.h"
+#include "platform/input.h"
+#include "platform/picture_list.h"
 #include "ui/screen_manager.h"
 
 namespace bk {
+namespace {
 
-GameScreen::GameScreen(ScreenManager& manager) : Screen(manager) {}
-GameScreen::~GameScreen() = default;
+// a * b / c rounded to the nearest integer (halves away from zero); -1 for c = 0.
+std::int32_t MulDiv(std::int32_t a, std::int32_t b, std::int32_t c) {
+    if (c == 0) {
+        return -1;
+    }
+    std::int64_t product = std::int64_t{a} * b;
+    std::int64_t half = (c > 0 ? c : -c) / 2;
+    std::int64_t rounded = ((product < 0) != (c < 0)) ? (product - (product < 0 ? half : -half)) / c
+                                                      : (product + (product < 0 ? -half : half)) / c;
+    return static_cast<std::int32_t>(rounded);
+}
+
+constexpr ButtonMask Bit(int bit) {
+    return ButtonMask{1} << bit;
+}
+
+// Diagonals the joystick remembers, and the bit each presses.
+enum Diagonal : std::uint8_t { NoDiagonal = 0, UpLeft = 1, UpRight = 2, DownLeft = 3, DownRight = 4 };
+constexpr ButtonMask kDiagonalBits[5] = {0, ButtonUpLeft, ButtonUpRight, ButtonDownLeft, ButtonDownRight};
+
+}  // namespace
+
+DeviceButton::DeviceButton(Screen& screen, GameScreen& game, std::uint16_t code, const std::int32_t& pressedImage,
+                           std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height)
+    : Widget(screen, left, top, width, height),
+      Code(code),
+      Bit(static_cast<std::uint8_t>(code - 1)),
+      PressedImage(pressedImage),
+      game_(game) {
+    TabStop = false;
+}
+
+bool DeviceButton::PressedLook() const {
+    return Bit < 32 && ((game_.KeyboardMask | game_.AutoplayMask) & (ButtonMask{1} << Bit)) != 0;
+}
+
+void DeviceButton::Paint() {
+    if (Owner().ActiveWidget() != this && !PressedLook()) {
+        return;
+    }
+    ScreenManager& m = Manager();
+    if (m.Links().DevicePictures == nullptr) {
+        return;
+    }
+    Rect r = DisplayRect();
+    std::int32_t top = game_.DeviceTop();
+    m.DrawListPicturePart(*m.Links().DevicePictures, PressedImage, {r.Left, r.Top - top, r.Right, r.Bottom - top},
+                          r.Left, r.Top);
+}
+
+void DeviceButton::MouseMove(ShiftState shift, int x, int y) {
+    Widget::MouseMove(shift, x, y);
+    if (Visible() && Manager().HitTest(x, y, DisplayRect())) {
+        Owner().SetActiveWidget(this);
+    } else if (Owner().ActiveWidget() == this) {
+        Owner().SetActiveWidget(nullptr);
+    }
+    if (Owner().ActiveWidget() != this && Bit < 32) {
+        // Sliding off a held button lets it go.
+        game_.MouseMask &= ~(ButtonMask{1} << Bit);
+    }
+}
+
+void DeviceButton::MouseDown(platform::MouseButton button, ShiftState shift, int x, int y) {
+    Widget::MouseDown(button, shift, x, y);
+    if (Owner().ActiveWidget() == this && Bit < 32) {
+        game_.MouseMask |= ButtonMask{1} << Bit;
+    }
+}
+
+void DeviceButton::MouseUp(platform::MouseButton button, ShiftState shift, int x, int y) {
+    Widget::MouseUp(button, shift, x, y);
+    if (Owner().ActiveWidget() == this && Bit < 32) {
+        game_.MouseMask &= ~(ButtonMask{1} << Bit);
+    }
+}
+
+void DeviceButton::ReportDirty() {
+    std::uint8_t pressed = PressedLook() ? 1 : 0;
+    if (pressed != ShownPressed) {
+        ShownPressed = pressed;
+        Invalidate();
+    }
+    Widget::ReportDirty();
+}
+
+GameScreen::GameScreen(ScreenManager& m)
+    : Screen(m),
+      BackButton(Make<ImageButton>(
+          [this](Widget&) {
+              Manager().ShowGameSelection();
+              Manager().PlayClickSound();
+          },
+          m.Pictures.Back1, m.Pictures.Back0, 16, 0)),
+      GameAButton(Make<ImageButton>(
+          [this](Widget&) {
+              OneShotMask = ButtonGameA;
+              Manager().PlayClickSound();
+          },
+          m.Pictures.GameA1, m.Pictures.GameA0, 176, 0)),
+      GameBButton(Make<ImageButton>(
+          [this](Widget&) {
+              OneShotMask = ButtonGameB;
+              Manager().PlayClickSound();
+          },
+          m.Pictures.GameB1, m.Pictures.GameB0, 336, 0)),
+      PauseButton(Make<ImageButton>(
+          [this](Widget&) {
+              Paused = !Paused;
+              Manager().PlayClickSound();
+              PauseButton.Invalidate();
+          },
+          m.Pictures.Pause1, m.Pictures.Pause0, 496, 0)) {}
+
+GameScreen::~GameScreen() {
+    SetActiveWidget(nullptr);
+    runner_.reset();
+}
+
+std::int32_t GameScreen::DeviceTop() const {
+    const ScreenManager& m = Manager();
+    return runner_ ? m.BufferHeight() - runner_->DeviceHeightOnDisplay(m.BufferHeight()) : m.BufferHeight();
+}
+
+void GameScreen::Activate() {
+    Screen::Activate();
+    FullRedrawPending = true;
+    ScreenManager& m = Manager();
+    std::int32_t gameIndex = m.Config.GameIndex;
+    if (runner_ && gameIndex == LoadedGameIndex) {
+        return;  // the game goes on where it stood
+    }
+    if (gameIndex < 0 || static_cast<std::size_t>(gameIndex) >= m.Packages.GameCount()) {
+        return;  // the selection screens keep the index valid; nothing to start otherwise
+    }
+    SetActiveWidget(nullptr);
+    for (DeviceButton* button : DeviceButtons) {
+        FreeWidget(button);
+    }
+    DeviceButtons.clear();
+    runner_.reset();
+    runner_ = std::make_unique<GameRunner>(m.Packages.GameAt(static_cast<std::size_t>(gameIndex)).Package());
+    runner_->Timer->SetOnTimer([this] { Tick(); });
+    if (m.Links().GameSounds != nullptr) {
+        runner_->LoadSounds(*m.Links().GameSounds);
+    }
+    Segments.assign(runner_->Config.Segments.size(), 0);
+    PreviousSegments.assign(runner_->Config.Segments.size(), 0);
+    m.ShowScreen(LoadingScreenIndex);
+    SetActiveWidget(nullptr);
+    CreateDeviceButtons();
+    LoadedGameIndex = gameIndex;
+    AutoplayMask = 0;
+    FirstTickPending = true;
+}
+
+void GameScreen::CreateDeviceButtons() {
+    const GameConfig& config = runner_->Config;
+    std::int32_t w = config.DeviceWidth;
+    std::int32_t h = config.DeviceHeight;
+    if (w <= 0) {
+        return;  // a damaged description: no place to put the buttons
+    }
+    auto scale = [w](std::int32_t v) { return MulDiv(640, v, w); };
+    std::int32_t off = 480 - scale(h);
+    for (const ButtonEntry& entry : config.Buttons) {
+        std::int32_t left = scale(entry.Left) - 2;
+        std::int32_t top = scale(entry.Top) + off - 2;
+        std::int32_t right = scale(entry.Left) + scale(entry.Width) + 4;
+        std::int32_t bottom = scale(entry.Top) + off + scale(entry.Height) + 4;
+        DeviceButtons.push_back(
+            &Make<DeviceButton>(*this, entry.Code, runner_->PressedImage, left, top, right - left, bottom - top));
+    }
+}
+
+void GameScreen::SizeSegments() {
+    std::size_t count = runner_ ? runner_->Config.Segments.size() : 0;
+    Segments.resize(count, 0);
+    PreviousSegments.resize(count, 0);
+}
+
+void GameScreen::ReadKeyboard() {
+    KeyboardMask = 0;
+    const platform::Input* input = Manager().Links().Input;
+    if (input == nullptr) {
+        return;
+    }
+    const Settings& s = Manager().Config;
+    auto held = [input](ShortCut shortCut) {
+        VirtualKey key = shortCut & 0xFF;
+        if (key == 0 || !input->KeyHeld(key)) {
+            return false;
+        }
+        // Modifiers the shortcut carries must be down; others are not looked at.
+        if ((shortCut & kShortCutShift) && !input->KeyHeld(VK_SHIFT)) {
+            return false;
+        }
+        if ((shortCut & kShortCutCtrl) && !input->KeyHeld(VK_CONTROL)) {
+            return false;
+        }
+        if ((shortCut & kShortCutAlt) && !input->KeyHeld(VK_MENU)) {
+            return false;
+        }
+        return true;
+    };
+    const std::pair<ShortCut, int> bindings[] = {
+        {s.GameAShortCut, 0},    {s.GameBShortCut, 1},     {s.TimeShortCut, 2},       {s.AlarmShortCut, 3},
+        {s.ResetShortCut, 4},    {s.LeftShortCut, 5},      {s.RightShortCut, 6},      {s.UpLeftShortCut, 9},
+        {s.UpRightShortCut, 10}, {s.DownLeftShortCut, 11}, {s.DownRightShortCut, 12},
+    };
+    for (auto [shortCut, bit] : bindings) {
+        if (held(shortCut)) {
+            KeyboardMask |= Bit(bit);
+        }
+    }
+}
+
+void GameScreen::ReadJoystick() {
+    JoystickMask = 0;
+    const platform::Input* input = Manager().Links().Input;
+    if (input == nullptr || !input->HasJoystick()) {
+        return;
+    }
+    if (--JoystickCountdown >= 0) {
+        return;
+    }
+    // A held direction presses for one tick in every 21, as the handhelds' own buttons
+    // repeat no faster.
+    JoystickCountdown = 20;
+    platform::JoystickDirections d = input->Joystick();
+    if (d.Left) {
+        JoystickMask |= ButtonLeft;
+    }
+    if (d.Right) {
+        JoystickMask |= ButtonRight;
+    }
+    std::uint8_t diagonal = NoDiagonal;
+    if (d.Up && d.Left) {
+        diagonal = UpLeft;
+    }
+    if (d.Up && d.Right) {
+        diagonal = UpRight;
+    }
+    if (d.Down && d.Left) {
+        diagonal = DownLeft;
+    }
+    if (d.Down && d.Right) {
+        diagonal = DownRight;
+    }
+    if (diagonal == NoDiagonal) {
+        // One direction alone moves to the neighbouring diagonal of the one last held.
+        switch (LastDiagonal) {
+            case UpLeft:
+                diagonal = d.Right ? UpRight : d.Down ? DownLeft : NoDiagonal;
+                break;
+            case UpRight:
+                diagonal = d.Left ? UpLeft : d.Down ? DownRight : NoDiagonal;
+                break;
+            case DownLeft:
+                diagonal = d.Right ? DownRight : d.Up ? UpLeft : NoDiagonal;
+                break;
+            case DownRight:
+                diagonal = d.Left ? DownLeft : d.Up ? UpRight : NoDiagonal;
+                break;
+            default:
+                break;
+        }
+    }
+    if (diagonal != NoDiagonal) {
+        JoystickMask |= kDiagonalBits[diagonal];
+        LastDiagonal = diagonal;
+    }
+}
+
+void GameScreen::Tick() {
+    ScreenManager& m = Manager();
+    if (!runner_ || (Paused && !FirstTickPending) || m.CurrentIndex != GameScreenIndex || InTick) {
+        return;
+    }
+    FirstTickPending = false;
+    InTick = true;
+    ReadKeyboard();
+    ReadJoystick();
+    SizeSegments();
+    const Settings& s = m.Config;
+    if (s.SystemTime) {
+        std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        runner_->SetClock(local.tm_hour, local.tm_min);
+    }
+    if (s.GodMode) {
+        runner_->ClearMisses();
+    }
+    if (s.AutoplayMode) {
+        runner_->Autoplay(AutoplayMask);
+    } else {
+        AutoplayMask = 0;
+    }
+    ButtonMask buttons = JoystickMask | KeyboardMask | AutoplayMask | MouseMask | OneShotMask;
+    runner_->Step(buttons, static_cast<std::int32_t>(Segments.size()), Segments.data(), Sound);
+    if (m.Links().GameSounds != nullptr) {
+        runner_->PlaySound(*m.Links().GameSounds, Sound, s);
+    }
+    InTick = false;
+    OneShotMask = 0;
+}
+
+void GameScreen::Update() {
+    Screen::Update();
+    SizeSegments();
+    ScreenManager& m = Manager();
+    for (std::size_t i = 0; i < Segments.size(); ++i) {
+        if (Segments[i] != PreviousSegments[i]) {
+            PreviousSegments[i] = Segments[i];
+            if (i < m.SegmentPlacements.size()) {
+                m.InvalidateRect(m.SegmentPlacements[i]);
+            }
+        }
+    }
+    if (FullRedrawPending) {
+        FullRedrawPending = false;
+        m.InvalidateAll();
+    }
+}
 
 void GameScreen::Draw() {
     ScreenManager& m = Manager();
     m.FillRect({0, 0, m.BufferWidth(), m.BufferHeight()}, 0x000000);
+    const ScreenLinks& links = m.Links();
+    if (runner_ && links.DevicePictures != nullptr && links.SegmentPictures != nullptr) {
+        m.DrawListPicture(*links.DevicePictures, runner_->DeviceImage, 0, DeviceTop());
+        const auto& entries = runner_->Config.Segments;
+        for (std::size_t i = 0; i < Segments.size() && i < entries.size() && i < m.SegmentPlacements.size(); ++i) {
+            if (Segments[i] != 0) {
+                const Rect& at = m.SegmentPlacements[i];
+                m.DrawListPicture(*links.SegmentPictures, entries[i].ImageIndex, at.Left, at.Top);
+            }
+        }
+    }
     Screen::Draw();
+    if (Paused) {
+        m.DrawPicture(m.Pictures.Paused);
+    }
+    const Settings& s = m.Config;
+    if (s.GodMode || s.AutoplayMode) {
+        // Each label without its surrounding spaces and its last character (a colon).
+        auto label = [&](std::u16string_view id) {
+            std::u16string text = TrimSpaces(m.LocalText(id));
+            if (!text.empty()) {
+                text.pop_back();
+            }
+            return text;
+        };
+        std::u16string line;
+        if (s.GodMode) {
+            line = label(u"SGodMode");
+        }
+        if (s.AutoplayMode) {
+            line += (line.empty() ? u"" : u"   ") + label(u"SAutomaticMode");
+        }
+        m.DrawTextCenteredOnScreen(m.ScaleY(50), line, true);
+    }
 }
 
 void GameScreen::KeyDown(VirtualKey& key, ShiftState shift) {
     if (key == VK_ESCAPE) {
-        Manager().ShowGameSelection();
-        return;
+        BackButton.OnClick(BackButton);
+    } else if (key == VK_PAUSE) {
+        PauseButton.Click();
+    } else {
+        Screen::KeyDown(key, shift);
     }
-    Screen::KeyDown(key, shift);
 }
 
 }  // namespace bk

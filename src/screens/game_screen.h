@@ -1,24 +1,91 @@
-// The game screen: the handheld being played.
+// The game screen: the handheld at the bottom of the display with its lit LCD segments, four
+// command buttons above it and an invisible button over each of the device's buttons. Every
+// 10 ms tick gathers the buttons held on the keyboard, the joystick, the mouse and by the
+// automatic player, steps the game and plays the sound it asks for.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "games/game_driver.h"
 #include "ui/screen.h"
+#include "ui/widget.h"
 
 namespace bk {
 
 class GameRunner;
+class GameScreen;
+
+// An invisible widget over one button of the device picture: the mouse holds the device's
+// button down, and the pressed-buttons picture shows through it while it is held or hovered.
+class DeviceButton : public Widget {
+public:
+    DeviceButton(Screen& screen, GameScreen& game, std::uint16_t code, const std::int32_t& pressedImage,
+                 std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height);
+
+    std::uint16_t Code;
+    std::uint8_t Bit;
+    const std::int32_t& PressedImage;
+    std::uint8_t ShownPressed = 0;
+
+    // Held on the keyboard or by the automatic player.
+    bool PressedLook() const;
+    void Paint() override;
+    void MouseDown(platform::MouseButton button, ShiftState shift, int x, int y) override;
+    void MouseUp(platform::MouseButton button, ShiftState shift, int x, int y) override;
+    void MouseMove(ShiftState shift, int x, int y) override;
+    void ReportDirty() override;
+
+private:
+    GameScreen& game_;
+};
 
 class GameScreen : public Screen {
 public:
     explicit GameScreen(ScreenManager& manager);
     ~GameScreen() override;
+
+    ImageButton& BackButton;
+    ImageButton& GameAButton;
+    ImageButton& GameBButton;
+    ImageButton& PauseButton;
+    std::vector<DeviceButton*> DeviceButtons;
+
     // The running game, or none before the first game is chosen.
     GameRunner* Runner() const { return runner_.get(); }
-    void KeyDown(VirtualKey& key, ShiftState shift) override;
-    void Draw() override;
+    ButtonMask KeyboardMask = 0;
+    ButtonMask JoystickMask = 0;
+    ButtonMask MouseMask = 0;
+    ButtonMask OneShotMask = 0;
+    ButtonMask AutoplayMask = 0;
+    std::vector<std::uint8_t> PreviousSegments;
+    std::vector<std::uint8_t> Segments;
+    SoundCode Sound = NoSound;
+    bool Paused = false;
+    bool FirstTickPending = false;
+    bool FullRedrawPending = false;
+    bool InTick = false;
+    std::int32_t LoadedGameIndex = -1;
+    std::int32_t JoystickCountdown = 0;
+    std::uint8_t LastDiagonal = 0;
 
-protected:
+    // One 10 ms step of the game (the runner's timer calls it).
+    void Tick();
+    // The y at which the device picture starts (it fills the bottom of the display).
+    std::int32_t DeviceTop() const;
+
+    void Activate() override;
+    void Draw() override;
+    void KeyDown(VirtualKey& key, ShiftState shift) override;
+    void Update() override;
+
+private:
+    void ReadKeyboard();
+    void ReadJoystick();
+    void CreateDeviceButtons();
+    void SizeSegments();
+
     std::unique_ptr<GameRunner> runner_;
 };
 

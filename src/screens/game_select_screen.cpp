@@ -27,7 +27,9 @@ std::u16string Decimal(std::int64_t value) {
 }
 
 // The font's line height, never 0, so that a damaged font cannot divide by nothing.
-std::int32_t LineHeight(const ScreenManager& m) { return std::max(m.GlyphHeight(), 1); }
+std::int32_t LineHeight(const ScreenManager& m) {
+    return std::max(m.GlyphHeight(), 1);
+}
 
 }  // namespace
 
@@ -72,7 +74,9 @@ GameSelectScreen::GameSelectScreen(ScreenManager& m)
           },
           m.Pictures.View1, m.Pictures.View0, 496, 64)) {}
 
-std::int32_t GameSelectScreen::GameCount() const { return static_cast<std::int32_t>(Manager().Packages.GameCount()); }
+std::int32_t GameSelectScreen::GameCount() const {
+    return static_cast<std::int32_t>(Manager().Packages.GameCount());
+}
 
 void GameSelectScreen::SelectGame(std::int32_t index) {
     Manager().Config.GameIndex = index;
@@ -234,15 +238,33 @@ void GameGridScreen::KeyDown(VirtualKey& key, ShiftState shift) {
     std::int32_t index = Manager().Config.GameIndex;
     std::int32_t target = 0;
     switch (key) {
-    case VK_LEFT: target = index - 2; break;
-    case VK_RIGHT: target = index + 2; break;
-    case VK_UP: target = index - 1; break;
-    case VK_DOWN: target = index + 1; break;
-    case VK_PRIOR: target = index - 6; break;
-    case VK_NEXT: target = index + 6; break;
-    case VK_HOME: target = 0; break;
-    case VK_END: target = GameCount() - 1; break;
-    default: GameSelectScreen::KeyDown(key, shift); return;
+        case VK_LEFT:
+            target = index - 2;
+            break;
+        case VK_RIGHT:
+            target = index + 2;
+            break;
+        case VK_UP:
+            target = index - 1;
+            break;
+        case VK_DOWN:
+            target = index + 1;
+            break;
+        case VK_PRIOR:
+            target = index - 6;
+            break;
+        case VK_NEXT:
+            target = index + 6;
+            break;
+        case VK_HOME:
+            target = 0;
+            break;
+        case VK_END:
+            target = GameCount() - 1;
+            break;
+        default:
+            GameSelectScreen::KeyDown(key, shift);
+            return;
     }
     Manager().PlayClickSound();
     SelectGame(target);
@@ -269,7 +291,8 @@ void GameListRow::Paint() {
     const GameDescription& game = m.Packages.GameAt(static_cast<std::size_t>(index));
     std::int32_t y = m.ScaleY(Top());
     m.DrawText(m.ScaleX(10), y, m.FitText(m.LocalText(game.Name), m.ScaleX(330) - m.ScaleX(10)), Selected);
-    m.DrawText(m.ScaleX(330), y, m.FitText(m.LocalText(game.ModelText(&m.Texts)), m.ScaleX(580) - m.ScaleX(330)), Selected);
+    m.DrawText(m.ScaleX(330), y, m.FitText(m.LocalText(game.ModelText(&m.Texts)), m.ScaleX(580) - m.ScaleX(330)),
+               Selected);
     m.DrawTextRight(m.ScaleX(630), y, m.FitText(m.LocalText(game.YearText(&m.Texts)), m.ScaleX(630) - m.ScaleX(580)),
                     Selected);
 }
@@ -331,35 +354,37 @@ void GameListScreen::KeyDown(VirtualKey& key, ShiftState shift) {
     std::int32_t count = GameCount();
     std::int32_t page = RowCount - 1;
     switch (key) {
-    case VK_UP:
-        Manager().PlayClickSound();
-        if (index > 0) {
-            SelectGame(index - 1);
-        }
-        return;
-    case VK_DOWN:
-        Manager().PlayClickSound();
-        if (index < count - 1) {
-            SelectGame(index + 1);
-        }
-        return;
-    case VK_PRIOR:
-        Manager().PlayClickSound();
-        SelectGame(index - page <= 0 ? 0 : index - page);
-        return;
-    case VK_NEXT:
-        Manager().PlayClickSound();
-        SelectGame(index + page < count - 1 ? index + page : count - 1);
-        return;
-    case VK_HOME:
-        Manager().PlayClickSound();
-        SelectGame(0);
-        return;
-    case VK_END:
-        Manager().PlayClickSound();
-        SelectGame(count - 1);
-        return;
-    default: GameSelectScreen::KeyDown(key, shift); return;
+        case VK_UP:
+            Manager().PlayClickSound();
+            if (index > 0) {
+                SelectGame(index - 1);
+            }
+            return;
+        case VK_DOWN:
+            Manager().PlayClickSound();
+            if (index < count - 1) {
+                SelectGame(index + 1);
+            }
+            return;
+        case VK_PRIOR:
+            Manager().PlayClickSound();
+            SelectGame(index - page <= 0 ? 0 : index - page);
+            return;
+        case VK_NEXT:
+            Manager().PlayClickSound();
+            SelectGame(index + page < count - 1 ? index + page : count - 1);
+            return;
+        case VK_HOME:
+            Manager().PlayClickSound();
+            SelectGame(0);
+            return;
+        case VK_END:
+            Manager().PlayClickSound();
+            SelectGame(count - 1);
+            return;
+        default:
+            GameSelectScreen::KeyDown(key, shift);
+            return;
     }
 }
 

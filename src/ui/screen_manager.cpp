@@ -29,8 +29,8 @@ constexpr int kDigitCellHeight = 7 * kDot;
 
 }  // namespace
 
-ScreenManager::ScreenManager(Settings& settings, StringTable& texts, PackageManager& packages,
-                             const BitmapFont& font, std::function<void()> quit)
+ScreenManager::ScreenManager(Settings& settings, StringTable& texts, PackageManager& packages, const BitmapFont& font,
+                             std::function<void()> quit)
     : Config(settings), Texts(texts), Packages(packages), Font(font), quit_(std::move(quit)) {
     // The fourteen screens in index order; each adds itself to Screens.
     screens_[IntroScreenIndex] = std::make_unique<IntroScreen>(*this);
@@ -150,6 +150,19 @@ void ScreenManager::DrawPicture(std::int32_t index) {
 
 void ScreenManager::DrawPictureAt(std::int32_t x, std::int32_t y, std::int32_t index) {
     DrawListPicture(*links_.MenuPictures, index, ScaleX(x), ScaleY(y));
+}
+
+void ScreenManager::DrawPicturePart(std::int32_t index, const Rect& source, int x, int y) {
+    if (Display != nullptr && links_.MenuPictures != nullptr) {
+        links_.MenuPictures->DrawPart(Display->BackBuffer(), Display->ClipList(), index, source, x, y);
+    }
+}
+
+void ScreenManager::DrawListPicturePart(platform::PictureList& list, std::int32_t index, const Rect& source, int x,
+                                        int y) {
+    if (Display != nullptr) {
+        list.DrawPart(Display->BackBuffer(), Display->ClipList(), index, source, x, y);
+    }
 }
 
 void ScreenManager::DrawListPicture(platform::PictureList& list, std::int32_t index, int x, int y) {

@@ -97,8 +97,11 @@ public:
     void ClearPictures();
     void DrawPicture(std::int32_t index);
     void DrawPictureAt(std::int32_t x, std::int32_t y, std::int32_t index);
+    // Part `source` of menu picture `index`, unscaled, at back-buffer pixel (x, y).
+    void DrawPicturePart(std::int32_t index, const Rect& source, int x, int y);
     // Any picture list item at back-buffer pixel (x, y), clipped as every drawing is.
     void DrawListPicture(platform::PictureList& list, std::int32_t index, int x, int y);
+    void DrawListPicturePart(platform::PictureList& list, std::int32_t index, const Rect& source, int x, int y);
     void DrawCursor();
     void FillRect(const Rect& r, Pixel rgb);
 

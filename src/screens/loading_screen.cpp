@@ -1,0 +1,104 @@
+#include "screens/loading_screen.h"
+
+#include <cstdint>
+
+#include "games/game_runner.h"
+#include "platform/picture_list.h"
+#include "screens/game_screen.h"
+#include "ui/screen_manager.h"
+#include "ui/window_services.h"
+
+namespace bk {
+
+void LoadingScreen::Activate() {
+    busy_ = true;
+    LoadStep = 0;
+    LoadedSegments = 0;
+    // The game's lists are refilled step by step; nothing may draw from them meanwhile.
+    const ScreenLinks& links = Manager().Links();
+    if (links.DevicePictures != nullptr) {
+        links.DevicePictures->SetAttached(false);
+    }
+    if (links.SegmentPictures != nullptr) {
+        links.SegmentPictures->SetAttached(false);
+    }
+}
+
+void LoadingScreen::Update() {
+    Manager().InvalidateAll();
+}
+
+std::int32_t LoadingScreen::Total() const {
+    GameRunner* runner = Manager().Game().Runner();
+    return runner != nullptr ? static_cast<std::int32_t>(runner->Config.Segments.size()) : 0;
+}
+
+std::int32_t LoadingScreen::BarWidth() const {
+    const ScreenManager& m = Manager();
+    std::int32_t total = Total();
+    std::int64_t part = 0;
+    if (total > 0) {
+        // Multiplied first, then divided to the nearest integer.
+        std::int64_t product = std::int64_t{m.ScaleX(320)} * LoadedSegments;
+        part = (product + total / 2) / total;
+    }
+    return m.ScaleX(160) + static_cast<std::int32_t>(part);
+}
+
+void LoadingScreen::Draw() {
+    ScreenManager& m = Manager();
+    m.FillRect({0, 0, m.BufferWidth(), m.BufferHeight()}, 0x000000);
+    Screen::Draw();
+    m.DrawPicture(m.Pictures.CaptionGameLoading);
+    m.DrawPicture(m.Pictures.CaptionPleaseWait);
+    m.DrawPicturePart(m.Pictures.Progress, {0, 0, BarWidth(), m.ScaleY(32)}, 0, m.ScaleY(284));
+    if (busy_) {
+        Step();
+    }
+}
+
+void LoadingScreen::Step() {
+    ScreenManager& m = Manager();
+    WindowServices* window = m.Window;
+    switch (LoadStep) {
+        case 0:
+            LoadStep = 1;
+            break;
+        case 1:
+            if (window != nullptr) {
+                window->PrepareGamePictures();
+            }
+            LoadStep = 2;
+            break;
+        case 2:
+            if (LoadedSegments < Total()) {
+                if (window != nullptr) {
+                    window->LoadSegmentPicture(static_cast<std::size_t>(LoadedSegments));
+                }
+                ++LoadedSegments;
+            } else {
+                LoadStep = 3;
+            }
+            break;
+        case 3: {
+            if (window != nullptr) {
+                window->FinishGamePictures();
+            }
+            const ScreenLinks& links = m.Links();
+            if (links.DevicePictures != nullptr) {
+                links.DevicePictures->SetAttached(true);
+            }
+            if (links.SegmentPictures != nullptr) {
+                links.SegmentPictures->SetAttached(true);
+            }
+            busy_ = false;
+            LoadStep = 4;
+            m.ShowScreen(GameScreenIndex);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+}  // namespace bk
