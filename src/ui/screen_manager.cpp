@@ -81,6 +81,8 @@ LoadingScreen& ScreenManager::Loading() const {
 GameScreen& ScreenManager::Game() const {
     return static_cast<GameScreen&>(*screens_[GameScreenIndex]);
 }
+GameGridScreen& ScreenManager::Grid() const { return static_cast<GameGridScreen&>(*screens_[GameGridScreenIndex]); }
+GameListScreen& ScreenManager::List() const { return static_cast<GameListScreen&>(*screens_[GameListScreenIndex]); }
 
 void ScreenManager::ShowScreen(std::uint8_t index) {
     if (index == CurrentIndex) {

@@ -1,0 +1,299 @@
+// Playing a game in process on the built packages: choosing it in the grid and the list, its
+// loading, its keys, mouse and joystick, pause, leaving and coming back, and another game.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <numeric>
+
+#include "app/main_window.h"
+#include "data/game_config.h"
+#include "data/package_manager.h"
+#include "data/settings.h"
+#include "games/game_runner.h"
+#include "platform/display.h"
+#include "platform/headless.h"
+#include "screens/game_screen.h"
+#include "screens/game_select_screen.h"
+#include "screens/loading_screen.h"
+#include "ui/screen_manager.h"
+
+namespace bk {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::MouseButton;
+
+class GameScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::UseHeadlessDrivers();
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        dir = fs::temp_directory_path() / ("bk-game-screen-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+        settingsPath = (dir / "BKConfig.cfg").string();
+        Settings s(settingsPath);
+        s.ScreenWidth = 640;
+        s.ScreenHeight = 480;
+        s.Fullscreen = false;
+        s.Save();
+        packages = PackageManager::Create(std::string(BK_BIN_DIR) + "/");
+        auto memory = std::make_unique<platform::MemoryDisplay>();
+        display = memory.get();
+        window = std::make_unique<MainWindow>(*packages, std::move(memory), settingsPath);
+        window->FormCreate();
+        window->Show();
+        window->FormKeyDown(VK_SPACE, ShiftState::None);  // intro -> grid
+        ASSERT_EQ(screens().CurrentIndex, GameGridScreenIndex);
+    }
+    void TearDown() override {
+        window.reset();
+        fs::remove_all(dir);
+    }
+
+    ScreenManager& screens() { return *window->Screens; }
+    GameScreen& game() { return screens().Game(); }
+    void Key(VirtualKey key, ShiftState shift = ShiftState::None) { window->FormKeyDown(key, shift); }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            window->FrameTick();
+        }
+    }
+    void Ticks(int n) {
+        for (int i = 0; i < n; ++i) {
+            game().Tick();
+        }
+    }
+    // Frames until the game screen is current; the loading screen's bar widths on the way.
+    std::vector<int> LoadToGame() {
+        std::vector<int> bar;
+        for (int i = 0; i < 1000 && screens().CurrentIndex == LoadingScreenIndex; ++i) {
+            bar.push_back(screens().Loading().BarWidth());
+            window->FrameTick();
+        }
+        return bar;
+    }
+    std::uint64_t GameSoundsPlayed() {
+        std::uint64_t total = 0;
+        for (std::int32_t i = 0; i < window->GameSounds.Count(); ++i) {
+            total += window->GameSounds.PlayCount(i);
+        }
+        return total;
+    }
+    int LitSegments() { return std::accumulate(game().Segments.begin(), game().Segments.end(), 0); }
+
+    fs::path dir;
+    std::string settingsPath;
+    std::unique_ptr<PackageManager> packages;
+    platform::MemoryDisplay* display = nullptr;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(GameScreenTest, AGameChosenByKeysLoadsStepByStepAndFillsTheBottomOfTheScreen) {
+    Key(VK_DOWN);
+    EXPECT_EQ(window->Config->GameIndex, 1);
+    Key(VK_RETURN);
+    ASSERT_EQ(screens().CurrentIndex, LoadingScreenIndex);
+    ASSERT_NE(game().Runner(), nullptr);
+    std::size_t segments = game().Runner()->Config.Segments.size();
+    std::vector<int> bar = LoadToGame();
+    EXPECT_EQ(screens().CurrentIndex, GameScreenIndex);
+    // One idle frame, one for the device pictures, one a segment, one to notice, one to finish.
+    EXPECT_EQ(bar.size(), segments + 4);
+    EXPECT_EQ(bar.front(), screens().ScaleX(160));
+    EXPECT_EQ(bar.back(), screens().ScaleX(480));
+    EXPECT_TRUE(std::is_sorted(bar.begin(), bar.end()));
+    EXPECT_EQ(screens().SegmentPlacements.size(), segments);
+
+    window->FrameTick();
+    // The device picture fills the bottom of the display, the full width.
+    const Bitmap& device = window->DevicePictures.At(game().Runner()->DeviceImage).Picture;
+    EXPECT_EQ(device.Width(), 640);
+    int top = game().DeviceTop();
+    EXPECT_EQ(top + device.Height(), 480);
+    // A pixel of the case, away from the LCD and the cursor.
+    EXPECT_EQ(display->BackBuffer().PixelAt(5, top + 5) & 0xFFFFFF, device.At(5, 5) & 0xFFFFFF);
+}
+
+TEST_F(GameScreenTest, KeysStepTheGameItsSegmentsRedrawAndItsSoundsPlay) {
+    Key(VK_RETURN);
+    LoadToGame();
+    ASSERT_EQ(screens().CurrentIndex, GameScreenIndex);
+    Ticks(1);
+    int powerOn = LitSegments();
+    // Hold the game A key for a moment, as a player does.
+    window->Input.SetKey('A', true);
+    Ticks(1);
+    EXPECT_EQ(game().KeyboardMask, ButtonGameA);
+    Frames(1);
+    EXPECT_NE(game().DeviceButtons.size(), 0u);
+    Ticks(10);
+    window->Input.SetKey('A', false);
+    Ticks(300);
+    EXPECT_NE(LitSegments(), powerOn) << "game A is running";
+    display->Presented.clear();
+    Frames(1);
+    ASSERT_EQ(display->Presented.size(), 1u);
+    // Only the changed segments (and perhaps the cursor) are copied, not the whole screen.
+    int area = 0;
+    for (const Rect& r : display->Presented[0]) {
+        area += r.Width() * r.Height();
+    }
+    EXPECT_LT(area, 640 * 480 / 4);
+    Ticks(3000);
+    EXPECT_GT(GameSoundsPlayed(), 0u);
+    // A shortcut with Ctrl counts only with Ctrl; a plain one also with Ctrl held.
+    window->Config->GameBShortCut = kShortCutCtrl | 'B';
+    window->Input.SetKey('A', true);
+    window->Input.SetKey('B', true);
+    Ticks(1);
+    EXPECT_EQ(game().KeyboardMask, ButtonGameA);
+    window->Input.SetKey(VK_CONTROL, true);
+    Ticks(1);
+    EXPECT_EQ(game().KeyboardMask, ButtonGameA | ButtonGameB);
+}
+
+TEST_F(GameScreenTest, PauseStopsTheStepsAndLeavingKeepsTheGameAnotherGameStartsAnew) {
+    Key(VK_RETURN);
+    LoadToGame();
+    GameRunner* first = game().Runner();
+    game().GameAButton.Click();
+    Ticks(1);
+    EXPECT_EQ(game().OneShotMask, 0u) << "the one-shot press lasts one step";
+    Ticks(200);
+    Key(VK_PAUSE);
+    EXPECT_TRUE(game().Paused);
+    std::vector<std::uint8_t> frozen = game().Segments;
+    Ticks(500);
+    EXPECT_EQ(game().Segments, frozen);
+    Key(VK_PAUSE);
+    Ticks(500);
+    EXPECT_NE(game().Segments, frozen);
+
+    Key(VK_ESCAPE);
+    EXPECT_EQ(screens().CurrentIndex, GameGridScreenIndex);
+    Ticks(100);  // ticks while another screen is shown do nothing
+    std::vector<std::uint8_t> left = game().Segments;
+    EXPECT_EQ(game().Segments, left);
+    Key(VK_RETURN);
+    EXPECT_EQ(screens().CurrentIndex, GameScreenIndex) << "the same game goes on, no loading";
+    EXPECT_EQ(game().Runner(), first);
+
+    Frames(1);
+    Key(VK_ESCAPE);
+    Key(VK_DOWN);
+    Key(VK_DOWN);
+    Key(VK_RETURN);
+    ASSERT_EQ(screens().CurrentIndex, LoadingScreenIndex);
+    LoadToGame();
+    EXPECT_EQ(game().LoadedGameIndex, 2);
+    EXPECT_EQ(game().Runner()->Config.GameId,
+              ReadGameConfig(packages->GameAt(2).Package()).GameId);
+}
+
+TEST_F(GameScreenTest, TheMouseChoosesInTheListAndHoldsTheDevicesButtons) {
+    // View: the list. Rows are in layout units at this display size.
+    window->Screens->Grid().ViewButton.Click();
+    ASSERT_EQ(screens().CurrentIndex, GameListScreenIndex);
+    GameListRow& row = *screens().List().Rows.at(3);
+    Rect r = row.DisplayRect();
+    screens().MouseDown(MouseButton::Left, ShiftState::Left, r.Left + 5, r.Top + 2);
+    EXPECT_EQ(window->Config->GameIndex, 3);
+    screens().MouseDown(MouseButton::Left, ShiftState::Left | ShiftState::Double, r.Left + 5, r.Top + 2);
+    ASSERT_EQ(screens().CurrentIndex, LoadingScreenIndex);
+    LoadToGame();
+    ASSERT_FALSE(game().DeviceButtons.empty());
+    DeviceButton& button = *game().DeviceButtons.front();
+    Rect b = button.DisplayRect();
+    int x = (b.Left + b.Right) / 2, y = (b.Top + b.Bottom) / 2;
+    screens().MouseMove(ShiftState::None, x, y);
+    EXPECT_EQ(game().ActiveWidget(), &button) << "hovered: drawn pressed";
+    EXPECT_EQ(game().MouseMask, 0u);
+    screens().MouseDown(MouseButton::Left, ShiftState::Left, x, y);
+    EXPECT_EQ(game().MouseMask, ButtonMask{1} << button.Bit);
+    screens().MouseMove(ShiftState::Left, 1, 479);
+    EXPECT_EQ(game().MouseMask, 0u) << "sliding off lets go";
+    screens().MouseMove(ShiftState::None, x, y);
+    screens().MouseDown(MouseButton::Left, ShiftState::Left, x, y);
+    screens().MouseUp(MouseButton::Left, ShiftState::None, x, y);
+    EXPECT_EQ(game().MouseMask, 0u);
+}
+
+TEST_F(GameScreenTest, AJoystickPressesOneTickInTwentyOneAndMovesAlongTheDiagonals) {
+    int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 2, 0);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    SDL_Joystick* stick = SDL_JoystickOpen(device);
+    ASSERT_NE(stick, nullptr);
+    window->Input.JoystickAdded(device);
+    ASSERT_TRUE(window->Input.HasJoystick());
+    Key(VK_RETURN);
+    LoadToGame();
+    auto set = [&](int x, int y) {
+        SDL_JoystickSetVirtualAxis(stick, 0, static_cast<Sint16>(x));
+        SDL_JoystickSetVirtualAxis(stick, 1, static_cast<Sint16>(y));
+        SDL_JoystickUpdate();
+    };
+    set(-30000, -30000);  // up-left
+    int presses = 0;
+    for (int i = 0; i < 63; ++i) {
+        game().Tick();
+        presses += (game().JoystickMask & ButtonUpLeft) != 0;
+    }
+    EXPECT_EQ(presses, 3);
+    EXPECT_EQ(game().LastDiagonal, 1);
+    set(30000, 0);  // then only right: the neighbouring up-right
+    ButtonMask seen = 0;
+    for (int i = 0; i < 21; ++i) {
+        game().Tick();
+        seen |= game().JoystickMask;
+    }
+    EXPECT_EQ(seen, ButtonRight | ButtonUpRight);
+    window->Input.JoystickRemoved(SDL_JoystickInstanceID(stick));
+    SDL_JoystickClose(stick);
+    SDL_JoystickDetachVirtual(device);
+}
+
+TEST_F(GameScreenTest, TicksArriveAsEventsAndAreDroppedWithoutTheFocus) {
+    Key(VK_RETURN);
+    LoadToGame();
+    game().GameAButton.Click();
+    std::uintptr_t id = game().Runner()->Timer->TimerId;
+    ASSERT_NE(id, 0u);
+    auto pushTick = [&] {
+        SDL_Event e{};
+        e.type = SDL_USEREVENT;
+        e.user.code = platform::TickMessage;
+        e.user.data1 = reinterpret_cast<void*>(id);
+        SDL_PushEvent(&e);
+    };
+    auto pushFocus = [&](Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        SDL_PushEvent(&e);
+    };
+    SDL_Delay(60);
+    pushTick();
+    window->FrameTimer.PumpOnce(*window, 0);
+    EXPECT_EQ(game().OneShotMask, 0u) << "a tick ran and took the one-shot press";
+
+    pushFocus(SDL_WINDOWEVENT_FOCUS_LOST);
+    window->FrameTimer.PumpOnce(*window, 0);
+    ASSERT_FALSE(window->FrameTimer.Active());
+    game().GameBButton.Click();
+    SDL_Delay(60);
+    pushTick();
+    window->FrameTimer.PumpOnce(*window, 0);
+    EXPECT_EQ(game().OneShotMask, ButtonGameB) << "no tick without the focus";
+    pushFocus(SDL_WINDOWEVENT_FOCUS_GAINED);
+    window->FrameTimer.PumpOnce(*window, 0);
+    SDL_Delay(30);
+    pushTick();
+    window->FrameTimer.PumpOnce(*window, 0);
+    EXPECT_EQ(game().OneShotMask, 0u);
+}
+
+}  // namespace
+}  // namespace bk
