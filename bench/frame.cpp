@@ -64,8 +64,7 @@ void BM_DrawFrameDozenRects(benchmark::State& state) {
     bk::platform::MemoryDisplay* display = nullptr;
     auto window = MakeWindow(*packages, 1920, 1080, display);
     display->Initialize();
-    window->Screens->ShowScreen(bk::ExitScreenIndex);
-    window->FrameTick();
+    window->FrameTick();  // the intro: one picture over the whole screen
     std::vector<bk::Rect> rects = DozenRects();
     for (auto _ : state) {
         for (const bk::Rect& r : rects) {

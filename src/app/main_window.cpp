@@ -323,9 +323,7 @@ int RunProgram() {
         try {
             display = platform::CreateSdlDisplay("Blinkett");
         } catch (const platform::DisplayError& error) {
-            std::fprintf(stderr,
-                         "Blinkett cannot open its window: %s. It needs a graphical desktop (X11 or Wayland).\n",
-                         error.what());
+            std::fprintf(stderr, "Blinkett needs a graphical desktop and found none: %s.\n", error.what());
             return 1;
         }
         int code = 0;

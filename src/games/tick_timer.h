@@ -47,10 +47,11 @@ public:
     // platform clock. For tests that need to set the time.
     static void SetTimeSource(double (*nowMs)());
 
-    // At most this many ticks are delivered for one event. After a longer stall (a window
-    // being dragged, a debugger) the rest is dropped rather than run as a burst that would
-    // freeze the screen while the game races ahead.
-    static constexpr std::int64_t kMaxTicksPerMessage = 5;
+    // At most this many ticks (one second) are delivered for one event, so that a game keeps
+    // real time through the short stalls of a busy machine. After a longer one (a window being
+    // dragged, a debugger, a suspended laptop) the rest is dropped rather than run as a burst
+    // in which the game would race ahead for seconds.
+    static constexpr std::int64_t kMaxTicksPerMessage = 100;
 
 private:
     // The ticks that fell due and were not yet delivered or dropped, now counted as taken.

@@ -20,6 +20,15 @@ public:
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             throw DisplayError(std::string("no display available (") + SDL_GetError() + ")");
         }
+        // Without X11 or Wayland SDL falls back to drawing into memory, which nobody would
+        // see; that is only wanted when asked for (headless tests ask by name).
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+        bool invisible = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+        if (invisible && (requested == nullptr || std::strcmp(requested, driver) != 0)) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            throw DisplayError("no X11 or Wayland display answered");
+        }
         window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
                                        SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI));
         if (!window_) {

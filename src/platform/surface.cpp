@@ -186,13 +186,13 @@ void Surface::DecodeRow(int y, int x0, int x1, std::uint32_t* out) const {
                 *out++ = MakePixel(p[2], p[1], p[0]);
             }
             break;
-        default:
-            for (int x = x0; x < x1; ++x) {
-                std::uint32_t v;
-                std::memcpy(&v, row + 4 * x, 4);
-                *out++ = 0xFF000000u | v;
+        default: {
+            const std::uint32_t* pixels = reinterpret_cast<const std::uint32_t*>(row) + x0;
+            for (int i = 0, n = x1 - x0; i < n; ++i) {
+                out[i] = 0xFF000000u | pixels[i];
             }
             break;
+        }
     }
 }
 
@@ -244,6 +244,12 @@ void FillRect(Surface& target, const Rect& r, Pixel rgb, std::span<const Rect> c
             std::uint8_t* p = target.Row(y) + static_cast<std::size_t>(x0) * bytes;
             if (bytes == 1) {
                 std::memset(p, static_cast<int>(value), static_cast<std::size_t>(x1 - x0));
+            } else if (bytes == 4) {
+                std::uint32_t* row = reinterpret_cast<std::uint32_t*>(p);
+                std::fill(row, row + (x1 - x0), value);
+            } else if (bytes == 2) {
+                std::uint16_t* row = reinterpret_cast<std::uint16_t*>(p);
+                std::fill(row, row + (x1 - x0), static_cast<std::uint16_t>(value));
             } else {
                 for (int x = x0; x < x1; ++x, p += bytes) {
                     StoreNative(p, bytes, value);

@@ -344,9 +344,12 @@ void GameScreen::Update() {
 
 void GameScreen::Draw() {
     ScreenManager& m = Manager();
-    m.FillRect({0, 0, m.BufferWidth(), m.BufferHeight()}, 0x000000);
     const ScreenLinks& links = m.Links();
-    if (runner_ && links.DevicePictures != nullptr && links.SegmentPictures != nullptr) {
+    bool device = runner_ && links.DevicePictures != nullptr && links.SegmentPictures != nullptr &&
+                  links.DevicePictures->Attached() && links.DevicePictures->Valid(runner_->DeviceImage);
+    // The device picture is opaque and as wide as the screen: black is needed only above it.
+    m.FillRect({0, 0, m.BufferWidth(), device ? DeviceTop() : m.BufferHeight()}, 0x000000);
+    if (device) {
         m.DrawListPicture(*links.DevicePictures, runner_->DeviceImage, 0, DeviceTop());
         const auto& entries = runner_->Config.Segments;
         for (std::size_t i = 0; i < Segments.size() && i < entries.size() && i < m.SegmentPlacements.size(); ++i) {

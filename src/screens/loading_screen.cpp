@@ -12,6 +12,7 @@ namespace bk {
 
 void LoadingScreen::Activate() {
     busy_ = true;
+    firstFrame_ = true;
     LoadStep = 0;
     LoadedSegments = 0;
     // The game's lists are refilled step by step; nothing may draw from them meanwhile.

@@ -29,6 +29,7 @@ private:
     void Step();
 
     bool busy_ = false;
+    bool firstFrame_ = true;
 };
 
 }  // namespace bk

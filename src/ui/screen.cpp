@@ -145,7 +145,7 @@ void Screen::Activate() {
 }
 
 void Screen::Draw() {
-    for (Widget* w : std::vector<Widget*>(widgets_)) {
+    for (Widget* w : widgets_) {
         if (w->Visible()) {
             w->Paint();
         }

@@ -177,6 +177,21 @@ TEST_F(MainWindowTest, AnImpossibleDepthIsRefusedAndTheProgramGoesOn) {
     EXPECT_EQ(window.Screens->SelectSoundIndex, -1) << "the steps after the refusal are skipped";
 }
 
+TEST_F(MainWindowTest, TheWindowsCloseButtonEndsTheProgramWithTheSettingsWritten) {
+    std::filesystem::remove(settingsPath);
+    {
+        MainWindow window(*packages, std::make_unique<platform::MemoryDisplay>(), settingsPath);
+        window.FormCreate();
+        window.Show();
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+        window.FrameTimer.PumpOnce(window, 0);
+        EXPECT_TRUE(window.FrameTimer.Terminated());
+    }
+    EXPECT_TRUE(std::filesystem::exists(settingsPath));
+}
+
 TEST(CursorSize, FollowsTheDisplaySize) {
     struct Case {
         int Width, Height, Size;

@@ -27,6 +27,15 @@ cp "$bin/blinkett" "$work/app/"
 cp -r "$bin/Base" "$bin/Games" "$work/app/"
 rm -f "$work/app/Base/BKConfig.cfg"
 
+# Without any display: one clear line, exit code 1, no crash.
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work" SDL_AUDIODRIVER=dummy "$work/app/blinkett" \
+    >"$work/nodisplay.log" 2>&1 || status=$?
+[ "$status" -eq 1 ] || fail "without a display: exit code $status"
+grep -q '^Blinkett needs a graphical desktop' "$work/nodisplay.log" || fail "without a display: $(cat "$work/nodisplay.log")"
+[ "$(wc -l <"$work/nodisplay.log")" -eq 1 ] || fail "without a display, more than one line: $(cat "$work/nodisplay.log")"
+rm -f "$work/app/Base/BKConfig.cfg"
+
 # A display number nobody uses.
 n=90
 while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done

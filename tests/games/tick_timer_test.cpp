@@ -111,10 +111,13 @@ TEST_F(TickTimerTest, TicksKeepRealTimeWhenEventsComeLate) {
     EXPECT_EQ(At(*timer, 1030), 3) << "two events were late";
     EXPECT_EQ(At(*timer, 1031), 0) << "an early event";
     EXPECT_EQ(At(*timer, 1040), 1);
-    // A long stall: a few ticks, not a burst; the rest is dropped and the count goes on.
-    EXPECT_EQ(At(*timer, 1200), TickTimer::kMaxTicksPerMessage);
-    EXPECT_EQ(At(*timer, 1205), 0);
-    EXPECT_EQ(At(*timer, 1210), 1);
+    // A stall of a busy machine is caught up at once; the clock keeps real time.
+    EXPECT_EQ(At(*timer, 1200), 16);
+    // A stall of seconds: one second's ticks, not a burst; the rest is dropped and the count
+    // goes on.
+    EXPECT_EQ(At(*timer, 4200), TickTimer::kMaxTicksPerMessage);
+    EXPECT_EQ(At(*timer, 4205), 0);
+    EXPECT_EQ(At(*timer, 4210), 1);
 }
 
 TEST_F(TickTimerTest, InactiveTicksAreDroppedAndNoBurstFollows) {
@@ -139,7 +142,7 @@ TEST_F(TickTimerTest, EventsOfOtherOrDestroyedTimersAreIgnored) {
     EXPECT_EQ(secondTicks, 0);
     std::uintptr_t gone = first->TimerId;
     first.reset();
-    fakeNow = 1100;
+    fakeNow = 4000;
     TickTimer::DeliverTickMessage(gone, true);
     TickTimer::DeliverTickMessage(0, true);
     EXPECT_EQ(secondTicks, 0);
