@@ -314,6 +314,11 @@ bool MainWindow::Frame() {
     return FrameTick();
 }
 
+int MainWindow::IdleWaitMs() const {
+    Screen* screen = Screens ? Screens->CurrentScreen() : nullptr;
+    return screen != nullptr ? screen->IdleWaitMs() : 40;
+}
+
 int RunProgram() {
     return RunWithFatalErrors([] {
         std::string directory = platform::ExecutableDirectory();

@@ -115,6 +115,7 @@ public:
     void CloseRequested() override;
     void TickMessage(std::uintptr_t timerId) override;
     bool Frame() override;
+    int IdleWaitMs() const override;
 
 private:
     void DisplayStarting();

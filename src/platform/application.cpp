@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/timer.h"
@@ -60,7 +62,7 @@ void Application::Run(EventSink& sink) {
         // While frames change the loop runs flat out; when a frame had nothing to draw it
         // sleeps until an event arrives or a short while has passed, so a still menu costs
         // next to nothing. An inactive application draws nothing and sleeps longer.
-        int wait = !active_ ? 100 : (lastFrameDrew_ ? 0 : 40);
+        int wait = !active_ ? 100 : (lastFrameDrew_ ? 0 : std::max(sink.IdleWaitMs(), 1));
         PumpOnce(sink, wait);
     }
 }

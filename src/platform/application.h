@@ -34,6 +34,9 @@ public:
     virtual void TickMessage(std::uintptr_t timerId) = 0;
     // One frame; true when it drew something, so the loop goes on without waiting.
     virtual bool Frame() = 0;
+    // After a frame that drew nothing: how long the loop may sleep before the next frame when
+    // no event comes (an animation that moves on a clock needs its frame on time).
+    virtual int IdleWaitMs() const { return 40; }
 };
 
 class Application {

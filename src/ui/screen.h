@@ -93,6 +93,9 @@ public:
     virtual void SurfaceFinalized();
     virtual void SurfaceRestored();
     virtual void Update();
+    // How long the program may sleep when a frame drew nothing and no event comes: still
+    // screens may sleep long, animated ones want their next frame on time.
+    virtual int IdleWaitMs() const { return 40; }
 
     void SetActiveWidget(Widget* widget);
     void FocusNext(bool forward);
