@@ -8,11 +8,16 @@
 #include "platform/picture_list.h"
 #include "platform/region.h"
 #include "platform/sound.h"
+#include "screens/exit_screen.h"
 #include "screens/game_screen.h"
 #include "screens/game_select_screen.h"
+#include "screens/graphics_settings_page.h"
+#include "screens/hall_of_fame_screen.h"
+#include "screens/information_screens.h"
 #include "screens/intro_screen.h"
+#include "screens/language_select_screen.h"
 #include "screens/loading_screen.h"
-#include "screens/placeholder_screen.h"
+#include "screens/settings_pages.h"
 #include "ui/bitmap_font.h"
 
 namespace bk {
@@ -34,24 +39,19 @@ ScreenManager::ScreenManager(Settings& settings, StringTable& texts, PackageMana
     : Config(settings), Texts(texts), Packages(packages), Font(font), quit_(std::move(quit)) {
     // The fourteen screens in index order; each adds itself to Screens.
     screens_[IntroScreenIndex] = std::make_unique<IntroScreen>(*this);
-    screens_[LanguageSelectScreenIndex] =
-        std::make_unique<PlaceholderScreen>(*this, Pictures.CaptionSelectLanguage, PlaceholderScreen::Back::ToSettings);
+    screens_[LanguageSelectScreenIndex] = std::make_unique<LanguageSelectScreen>(*this);
     screens_[GameGridScreenIndex] = std::make_unique<GameGridScreen>(*this);
     screens_[GameListScreenIndex] = std::make_unique<GameListScreen>(*this);
     screens_[LoadingScreenIndex] = std::make_unique<LoadingScreen>(*this);
     screens_[GameScreenIndex] = std::make_unique<GameScreen>(*this);
-    screens_[InformationScreenIndex] =
-        std::make_unique<PlaceholderScreen>(*this, Pictures.CaptionInformation, PlaceholderScreen::Back::ToSelection);
-    screens_[InstructionsScreenIndex] =
-        std::make_unique<PlaceholderScreen>(*this, Pictures.CaptionInstructions, PlaceholderScreen::Back::ToSelection);
-    screens_[ExitScreenIndex] = std::make_unique<PlaceholderScreen>(
-        *this, Pictures.CaptionExitGame, PlaceholderScreen::Back::ToSelection, PlaceholderScreen::Enter::Quits);
-    screens_[HallOfFameScreenIndex] =
-        std::make_unique<PlaceholderScreen>(*this, Pictures.CaptionHallOfFame, PlaceholderScreen::Back::ToExit);
-    for (std::uint8_t i = GraphicsSettingsPageIndex; i <= AdvancedSettingsPageIndex; ++i) {
-        screens_[i] =
-            std::make_unique<PlaceholderScreen>(*this, Pictures.CaptionSettings, PlaceholderScreen::Back::ToSelection);
-    }
+    screens_[InformationScreenIndex] = std::make_unique<InformationScreen>(*this);
+    screens_[InstructionsScreenIndex] = std::make_unique<InstructionsScreen>(*this);
+    screens_[ExitScreenIndex] = std::make_unique<ExitScreen>(*this);
+    screens_[HallOfFameScreenIndex] = std::make_unique<HallOfFameScreen>(*this);
+    screens_[GraphicsSettingsPageIndex] = std::make_unique<GraphicsSettingsPage>(*this);
+    screens_[SoundSettingsPageIndex] = std::make_unique<SoundSettingsPage>(*this);
+    screens_[ControlsSettingsPageIndex] = std::make_unique<ControlsSettingsPage>(*this);
+    screens_[AdvancedSettingsPageIndex] = std::make_unique<AdvancedSettingsPage>(*this);
 }
 
 ScreenManager::~ScreenManager() {

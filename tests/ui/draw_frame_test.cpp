@@ -14,9 +14,11 @@ protected:
         display.MouseY = 200;
         manager->CursorX = 300;
         manager->CursorY = 200;
-        // The exit slot fills the whole buffer black when it draws; paint the buffer white
+        // The exit screen fills the whole buffer black when it draws; paint the buffer white
         // first so that drawing shows.
         manager->ShowScreen(ExitScreenIndex);
+        // Its first frame draws its new widgets; the tests start from a still screen.
+        manager->DrawFrame();
         display.Fill(display.BackBuffer().Bounds(), 0xFFFFFF);
         manager->ClearDirtyRects();
         display.Presented.clear();

@@ -12,11 +12,13 @@ using platform::MouseButton;
 
 class ScreenManagerTest : public test::UiFixture {
 protected:
-    // Screen 6 has no widgets of its own yet: a clean place to put some.
+    // Screen 6, whose own buttons lie along the bottom and the sides, away from where these
+    // tests put theirs.
     Screen& screen() { return manager->ScreenAt(InformationScreenIndex); }
 
-    ImageButton& Button(int left, int top, int* clicks = nullptr) {
-        return screen().Make<ImageButton>(
+    ImageButton& Button(int left, int top, int* clicks = nullptr) { return Button(screen(), left, top, clicks); }
+    ImageButton& Button(Screen& on, int left, int top, int* clicks = nullptr) {
+        return on.Make<ImageButton>(
             [clicks](Widget&) {
                 if (clicks) {
                     ++*clicks;
@@ -32,13 +34,19 @@ protected:
 };
 
 TEST_F(ScreenManagerTest, TabWalksTheVisibleTabStopsAndWraps) {
-    ImageButton& a = Button(0, 0);
-    ImageButton& b = Button(0, 100);
-    ImageButton& c = Button(0, 200);
-    ImageButton& d = Button(0, 300);
+    // The Tab order needs a screen with no widgets before the test's: the loading screen, made
+    // current without its Activate (which would start loading a game); it leaves keys to the
+    // screen base.
+    Screen& bare = manager->ScreenAt(LoadingScreenIndex);
+    ASSERT_EQ(bare.WidgetCount(), 0);
+    ImageButton& a = Button(bare, 0, 0);
+    ImageButton& b = Button(bare, 0, 100);
+    ImageButton& c = Button(bare, 0, 200);
+    ImageButton& d = Button(bare, 0, 300);
     a.TabStop = false;
     c.SetVisible(false);
-    ShowTestScreen();
+    manager->CurrentIndex = LoadingScreenIndex;
+    auto screen = [&bare]() -> Screen& { return bare; };
     struct Step {
         ShiftState Shift;
         Widget* Expected;

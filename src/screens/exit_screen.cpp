@@ -1,0 +1,197 @@
+#include "screens/exit_screen.h"
+
+#include <algorithm>
+#include <string>
+
+#include "screens/information_screens.h"
+#include "ui/screen_manager.h"
+
+namespace bk {
+namespace {
+
+// The help texts are numbered from 1; the count stops at the first missing number.
+constexpr int kMaxHelpTexts = 40;
+
+std::u16string Decimal(std::int64_t value) {
+    std::u16string text;
+    for (char c : std::to_string(value)) {
+        text += static_cast<char16_t>(c);
+    }
+    return text;
+}
+
+// The font's line height, never 0, so that a damaged font cannot divide by nothing.
+std::int32_t LineHeight(const ScreenManager& m) {
+    return std::max(m.GlyphHeight(), 1);
+}
+
+}  // namespace
+
+ExitScreen::ExitScreen(ScreenManager& m)
+    : Screen(m),
+      YesButton(Make<ImageButton>(
+          [this](Widget&) {
+              Manager().PlayClickSound();
+              Manager().Quit();
+          },
+          m.Pictures.Yes1, m.Pictures.Yes0, 96, 416)),
+      CreditsButton(Make<ImageButton>(
+          [this](Widget&) {
+              Manager().PlayClickSound();
+              Manager().ShowScreen(HallOfFameScreenIndex);
+          },
+          m.Pictures.Credits1, m.Pictures.Credits0, 256, 416)),
+      NoButton(Make<ImageButton>(
+          [this](Widget&) {
+              Manager().PlayClickSound();
+              Manager().ShowGameSelection();
+          },
+          m.Pictures.No1, m.Pictures.No0, 416, 416)),
+      ScrollUpButton(Make<ImageButton>(
+          [this](Widget&) {
+              Manager().PlayClickSound();
+              Scroll(-1);
+          },
+          m.Pictures.Up1, m.Pictures.Up0, 128, 400, 128, 16)),
+      ScrollDownButton(Make<ImageButton>(
+          [this](Widget&) {
+              Manager().PlayClickSound();
+              Scroll(1);
+          },
+          m.Pictures.Down1, m.Pictures.Down0, 384, 400, 128, 16)) {
+    ScrollUpButton.TabStop = false;
+    ScrollDownButton.TabStop = false;
+}
+
+void ExitScreen::Activate() {
+    Screen::Activate();
+    ScreenManager& m = Manager();
+    TopLine = 0;
+    // One help text a line, no blank lines between them; a language without help shows none.
+    text_.clear();
+    for (int n = 1; n <= kMaxHelpTexts; ++n) {
+        std::u16string t = TextOrEmpty(m, u"SNeedForHelp" + Decimal(n));
+        if (t.empty()) {
+            break;
+        }
+        text_ += t;
+        text_ += u"\r\n";
+    }
+    WrapLines();
+    ShowArrows();
+}
+
+void ExitScreen::WrapLines() {
+    ScreenManager& m = Manager();
+    Lines.Clear();
+    WrapText(m, text_, m.ScaleX(500), Lines);
+    const std::int32_t h = LineHeight(m);
+    const auto count = static_cast<std::int64_t>(Lines.Count());
+    VisibleLines = std::max(352 / h, 1);
+    FitsAll = VisibleLines >= count;
+    if (!FitsAll) {
+        // Room for the scroll arrows below the text.
+        VisibleLines = std::max((336 - h) / h, 1);
+    }
+    TopLine = FitsAll ? 0 : ScrolledTopLine(TopLine, 0, static_cast<std::int32_t>(count), VisibleLines);
+}
+
+void ExitScreen::SurfaceRestored() {
+    Screen::SurfaceRestored();
+    // The lines were broken for the old display width.
+    WrapLines();
+}
+
+void ExitScreen::ShowArrows() {
+    ScrollUpButton.SetVisible(!FitsAll && TopLine > 0);
+    ScrollDownButton.SetVisible(!FitsAll && TopLine < static_cast<std::int64_t>(Lines.Count()) - VisibleLines);
+}
+
+void ExitScreen::Update() {
+    ShowArrows();
+    Screen::Update();
+}
+
+void ExitScreen::Scroll(std::int64_t delta) {
+    TopLine = ScrolledTopLine(TopLine, delta, static_cast<std::int32_t>(Lines.Count()), VisibleLines);
+    Manager().InvalidateAll();
+    ShowArrows();
+}
+
+void ExitScreen::Draw() {
+    ScreenManager& m = Manager();
+    ShowArrows();
+    m.FillRect({0, 0, m.BufferWidth(), m.BufferHeight()}, 0x000000);
+    Screen::Draw();
+    m.DrawPicture(m.Pictures.CaptionExitGame);
+
+    // The shown lines, centred each on its own and as a block in the text area, which ends
+    // above the buttons, or above the scroll arrows when they are needed.
+    const std::int32_t h = m.GlyphHeight();
+    const std::int32_t bottom = FitsAll ? 416 : 400;
+    const auto count = static_cast<std::int32_t>(Lines.Count());
+    const std::int32_t shown = std::min(VisibleLines, count);
+    std::int32_t y = 64 + ((bottom - 64) - shown * h) / 2;
+    const std::int32_t left = m.ScaleX(70);
+    const std::int32_t right = m.ScaleX(640) - m.ScaleX(70);
+    for (std::int32_t k = 0; k < shown && TopLine + k < count; ++k) {
+        m.DrawTextCentered(left, right, m.ScaleY(y), LineText(Lines[static_cast<std::size_t>(TopLine + k)]), true);
+        y += h;
+    }
+}
+
+void ExitScreen::KeyDown(VirtualKey& key, ShiftState shift) {
+    const std::int64_t count = static_cast<std::int64_t>(Lines.Count());
+    // Keyboard scrolling is quiet; only the arrow buttons click.
+    switch (key) {
+        case VK_ESCAPE:
+            NoButton.OnClick(NoButton);
+            return;
+        case VK_LEFT:
+            FocusNext(false);
+            return;
+        case VK_RIGHT:
+            FocusNext(true);
+            return;
+        case VK_UP:
+            Scroll(-1);
+            return;
+        case VK_DOWN:
+            Scroll(1);
+            return;
+        case VK_PRIOR:
+            Scroll(-std::int64_t{VisibleLines});
+            return;
+        case VK_NEXT:
+            Scroll(VisibleLines);
+            return;
+        case VK_HOME:
+        case VK_END:
+            if (shift == ShiftState::Ctrl) {
+                Scroll(key == VK_HOME ? -count : count);
+                return;
+            }
+            break;
+        case VK_SPACE:
+        case VK_RETURN:
+            // Straight after arriving, with the mouse away from the buttons, Enter means Yes.
+            if (ActiveWidget() == nullptr) {
+                YesButton.OnClick(YesButton);
+                return;
+            }
+            break;
+        default:
+            break;
+    }
+    Screen::KeyDown(key, shift);
+}
+
+void ExitScreen::MouseWheel(int delta) {
+    if (delta > 0) {
+        Scroll(-1);
+    } else if (delta < 0) {
+        Scroll(1);
+    }
+}
+
+}  // namespace bk

@@ -1,0 +1,58 @@
+// The graphics settings page: resolution, colour depth and full screen, one by one or through
+// named presets; Accept restarts the display in the chosen mode and saves the settings.
+#pragma once
+
+#include <cstdint>
+
+#include "screens/settings_pages.h"
+
+namespace bk {
+
+namespace platform {
+struct DisplayMode;
+}
+
+class GraphicsSettingsPage : public SettingsPage {
+public:
+    explicit GraphicsSettingsPage(ScreenManager& manager);
+
+    // The presets: the first four name a mode, the last any other combination.
+    enum : std::uint8_t { Fastest = 0, Fast = 1, Normal = 2, HighQuality = 3, Custom = 4, PresetCount = 5 };
+
+    OptionRow& PresetRow;
+    OptionRow& VideoModeRow;
+    OptionRow& ColorDepthRow;
+    OptionRow& FullscreenRow;
+
+    // The choice on the page; the settings change only on Accept.
+    std::uint8_t Preset = Custom;
+    std::int32_t ModeIndex = 0;  // into the display's list of full-screen modes
+    std::int32_t Depth = 32;     // bits per pixel
+    bool FullScreen = true;
+
+    // The preset of that mode's size at that depth (the page's depth, not the mode's own).
+    std::uint8_t PresetOf(std::int32_t modeIndex, std::int32_t depth);
+    // The mode the display shows (full screen) or the one of the stored size (a window).
+    std::int32_t CurrentModeIndex();
+    bool HasChanges() override;
+    void SetModeIndex(std::int32_t index);
+    void SetDepth(std::int32_t depth);
+    void SetPreset(std::uint8_t preset);
+    // The row handlers: one step forward or back.
+    void StepPreset(bool forward);
+    void StepVideoMode(bool forward);
+    void StepColorDepth(bool forward);
+
+    void Activate() override;
+    void Update() override;
+    void Apply() override;
+
+private:
+    std::int32_t ModeCount();
+    // The mode at an index of the list; false for an index outside it.
+    bool ModeAt(std::int32_t index, platform::DisplayMode& mode);
+    // The working values from the settings and the display.
+    void LoadChoice();
+};
+
+}  // namespace bk
