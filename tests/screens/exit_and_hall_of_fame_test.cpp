@@ -200,6 +200,10 @@ TEST_F(HallOfFameTest, TheRollStepsAnEighthOfAThirtySecondLineEvery21MsAndWraps)
     EXPECT_EQ(manager->DirtyRects, std::vector<Rect>{RollArea()}) << "only the roll area is redrawn";
     EXPECT_FALSE(Frame(20)) << "counted from the last step";
     EXPECT_TRUE(Frame(1));
+    // The program's loop may sleep only until the next step is due, or the roll would lag.
+    EXPECT_EQ(s.IdleWaitMs(), 21);
+    EXPECT_FALSE(Frame(15));
+    EXPECT_EQ(s.IdleWaitMs(), 6);
     EXPECT_TRUE(Frame(500)) << "one step however long the frame";
     EXPECT_EQ(s.RollPosition, 6 * 256 + 24);
 
