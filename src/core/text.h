@@ -31,6 +31,11 @@ std::u16string UpperCase(std::u16string_view text);
 bool EqualNoCase(std::u16string_view a, std::u16string_view b);
 
 // Shorthand for tests and messages: UTF-8 literal to UTF-16.
-inline std::u16string U16(std::string_view utf8) { return Utf8ToUtf16(utf8); }
+inline std::u16string U16(std::string_view utf8) {
+    return Utf8ToUtf16(utf8);
+}
+
+// The decimal text of a number, as the screens show counters and sizes.
+std::u16string DecimalText(std::int64_t value);
 
 }  // namespace bk

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "screens/information_screens.h"
+#include "core/text.h"
 #include "ui/screen_manager.h"
 
 namespace bk {
@@ -11,19 +12,6 @@ namespace {
 
 // The help texts are numbered from 1; the count stops at the first missing number.
 constexpr int kMaxHelpTexts = 40;
-
-std::u16string Decimal(std::int64_t value) {
-    std::u16string text;
-    for (char c : std::to_string(value)) {
-        text += static_cast<char16_t>(c);
-    }
-    return text;
-}
-
-// The font's line height, never 0, so that a damaged font cannot divide by nothing.
-std::int32_t LineHeight(const ScreenManager& m) {
-    return std::max(m.GlyphHeight(), 1);
-}
 
 }  // namespace
 
@@ -70,7 +58,7 @@ void ExitScreen::Activate() {
     // One help text a line, no blank lines between them; a language without help shows none.
     text_.clear();
     for (int n = 1; n <= kMaxHelpTexts; ++n) {
-        std::u16string t = TextOrEmpty(m, u"SNeedForHelp" + Decimal(n));
+        std::u16string t = TextOrEmpty(m, u"SNeedForHelp" + DecimalText(n));
         if (t.empty()) {
             break;
         }
@@ -85,7 +73,7 @@ void ExitScreen::WrapLines() {
     ScreenManager& m = Manager();
     Lines.Clear();
     WrapText(m, text_, m.ScaleX(500), Lines);
-    const std::int32_t h = LineHeight(m);
+    const std::int32_t h = m.LineHeight();
     const auto count = static_cast<std::int64_t>(Lines.Count());
     VisibleLines = std::max(352 / h, 1);
     FitsAll = VisibleLines >= count;

@@ -8,6 +8,7 @@
 #include "data/package_manager.h"
 #include "data/settings.h"
 #include "data/string_table.h"
+#include "core/text.h"
 #include "ui/screen_manager.h"
 
 namespace bk {
@@ -17,19 +18,6 @@ namespace {
 constexpr struct {
     std::int16_t Left, Top;
 } kTilePlaces[6] = {{50, 140}, {50, 284}, {248, 140}, {248, 284}, {445, 140}, {445, 284}};
-
-std::u16string Decimal(std::int64_t value) {
-    std::u16string text;
-    for (char c : std::to_string(value)) {
-        text += static_cast<char16_t>(c);
-    }
-    return text;
-}
-
-// The font's line height, never 0, so that a damaged font cannot divide by nothing.
-std::int32_t LineHeight(const ScreenManager& m) {
-    return std::max(m.GlyphHeight(), 1);
-}
 
 }  // namespace
 
@@ -102,7 +90,7 @@ void GameSelectScreen::Draw() {
     m.FillRect({0, 0, m.BufferWidth(), m.BufferHeight()}, 0x000000);
     m.DrawPicture(m.Pictures.CaptionSelectGame);
     Screen::Draw();
-    std::u16string counter = Decimal(std::int64_t{m.Config.GameIndex} + 1) + u"/" + Decimal(GameCount());
+    std::u16string counter = DecimalText(std::int64_t{m.Config.GameIndex} + 1) + u"/" + DecimalText(GameCount());
     m.DrawText(m.ScaleX(10), m.ScaleY((64 - m.GlyphHeight()) / 2), counter, false);
 }
 
@@ -309,7 +297,7 @@ void GameListRow::Click() {
 }
 
 GameListScreen::GameListScreen(ScreenManager& m) : GameSelectScreen(m) {
-    std::int32_t h = LineHeight(m);
+    std::int32_t h = m.LineHeight();
     RowCount = 288 / h;
     for (std::int32_t k = 0; k < RowCount; ++k) {
         GameListRow& row = Make<GameListRow>(*this, k, 128 + (288 % h) / 2 + k * h, h);

@@ -8,6 +8,7 @@
 #include "data/settings.h"
 #include "platform/display.h"
 #include "platform/message_box.h"
+#include "core/text.h"
 #include "ui/screen_manager.h"
 #include "ui/window_services.h"
 
@@ -24,14 +25,6 @@ constexpr struct {
 };
 
 constexpr std::int32_t kRowTop = 152;
-
-std::u16string Decimal(std::int64_t value) {
-    std::u16string text;
-    for (char c : std::to_string(value)) {
-        text += static_cast<char16_t>(c);
-    }
-    return text;
-}
 
 // n steps of one from `from`, wrapping around a list of `count` items.
 std::int32_t Wrap(std::int32_t from, std::int32_t n, std::int32_t count) {
@@ -206,8 +199,8 @@ void GraphicsSettingsPage::Update() {
     ModeAt(ModeIndex, mode);
     PresetRow.SetTexts(width, m.LocalText(u"SGraphicsSettings"),
                        m.LocalText(kPresets[std::min<std::size_t>(Preset, Custom)].TextId));
-    VideoModeRow.SetTexts(width, m.LocalText(u"SVideoMode"), Decimal(mode.Width) + u"\u00D7" + Decimal(mode.Height));
-    ColorDepthRow.SetTexts(width, m.LocalText(u"SColorDepth"), Decimal(Depth) + m.LocalText(u"SBit"));
+    VideoModeRow.SetTexts(width, m.LocalText(u"SVideoMode"), DecimalText(mode.Width) + u"\u00D7" + DecimalText(mode.Height));
+    ColorDepthRow.SetTexts(width, m.LocalText(u"SColorDepth"), DecimalText(Depth) + m.LocalText(u"SBit"));
     FullscreenRow.SetTexts(width, m.LocalText(u"SFullscreen"), m.OnOffText(FullScreen));
     SettingsPage::Update();
 }

@@ -9,6 +9,7 @@
 #include "core/wide_string_list.h"
 #include "data/string_table.h"
 #include "platform/timer.h"
+#include "core/text.h"
 #include "ui/screen_manager.h"
 
 namespace bk {
@@ -20,11 +21,6 @@ constexpr std::int64_t kStepMs = 20;
 constexpr std::int64_t kStepSize = 8;
 // The roll area in layout units: between the caption's lower band and the buttons.
 constexpr Rect kRollArea{0, 80, 640, 416};
-
-// The font's line height, never 0, so that a damaged font cannot divide by nothing.
-std::int32_t LineHeight(const ScreenManager& m) {
-    return std::max(m.GlyphHeight(), 1);
-}
 
 // A whole decimal number with an optional sign that fits in 32 bits.
 std::optional<std::int32_t> ParseInt32(std::u16string_view text) {
@@ -51,14 +47,6 @@ std::optional<std::int32_t> ParseInt32(std::u16string_view text) {
         return std::nullopt;
     }
     return static_cast<std::int32_t>(value);
-}
-
-std::u16string Decimal(std::int64_t value) {
-    std::u16string text;
-    for (char c : std::to_string(value)) {
-        text += static_cast<char16_t>(c);
-    }
-    return text;
 }
 
 }  // namespace
@@ -96,14 +84,14 @@ HallOfFameScreen::HallOfFameScreen(ScreenManager& m)
 std::u16string HallOfFameScreen::CreditId(std::int64_t k) const {
     // Ids are made when drawn rather than kept in a list: a language may number its credits
     // as high as it likes without costing memory.
-    return k >= 0 && k < CreditCount ? std::u16string(kCreditPrefix) + Decimal(k + 1) : std::u16string();
+    return k >= 0 && k < CreditCount ? std::u16string(kCreditPrefix) + DecimalText(k + 1) : std::u16string();
 }
 
 void HallOfFameScreen::Activate() {
     // Every visit starts the roll anew, in the current language.
     ScreenManager& m = Manager();
     CreditCount = HighestCreditNumber(m.Texts.Keys);
-    const std::int32_t h = LineHeight(m);
+    const std::int32_t h = m.LineHeight();
     WindowLines = (h + 335) / h;
     LastStepTick = TickCount();
     // The first credit starts one line above the bottom of the drawn lines, so the roll

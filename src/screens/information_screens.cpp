@@ -9,6 +9,7 @@
 #include "data/settings.h"
 #include "data/string_table.h"
 #include "screens/game_select_screen.h"
+#include "core/text.h"
 #include "ui/screen_manager.h"
 
 namespace bk {
@@ -27,19 +28,6 @@ constexpr std::u16string_view kInfoLabelIds[8] = {
 
 // Instruction and help texts are numbered from 1; the count stops at the first missing number.
 constexpr int kMaxParagraphs = 40;
-
-std::u16string Decimal(std::int64_t value) {
-    std::u16string text;
-    for (char c : std::to_string(value)) {
-        text += static_cast<char16_t>(c);
-    }
-    return text;
-}
-
-// The font's line height, never 0, so that a damaged font cannot divide by nothing.
-std::int32_t LineHeight(const ScreenManager& m) {
-    return std::max(m.GlyphHeight(), 1);
-}
 
 bool IsLineBreak(char16_t c) {
     return c == kCR || c == kLF;
@@ -242,7 +230,7 @@ void GameAboutScreen::DrawBackdrop(std::int32_t caption) {
     m.FillRect({0, 0, m.BufferWidth(), m.BufferHeight()}, 0x000000);
     Screen::Draw();
     m.DrawPicture(caption);
-    std::u16string counter = Decimal(std::int64_t{m.Config.GameIndex} + 1) + u"/" + Decimal(GameCount());
+    std::u16string counter = DecimalText(std::int64_t{m.Config.GameIndex} + 1) + u"/" + DecimalText(GameCount());
     m.DrawText(m.ScaleX(10), m.ScaleY((64 - m.GlyphHeight()) / 2), counter, false);
 }
 
@@ -372,7 +360,7 @@ void InstructionsScreen::Activate() {
     }
     text_.clear();
     for (int n = 1; n <= kMaxParagraphs; ++n) {
-        std::u16string t = TextOrEmpty(m, u"SInstruction" + std::u16string(key) + Decimal(n));
+        std::u16string t = TextOrEmpty(m, u"SInstruction" + std::u16string(key) + DecimalText(n));
         if (n == 1 && t.empty()) {
             t = notFound;
         }
@@ -393,7 +381,7 @@ void InstructionsScreen::WrapLines() {
     ScreenManager& m = Manager();
     Lines.Clear();
     WrapText(m, text_, m.ScaleX(500), Lines);
-    const std::int32_t h = LineHeight(m);
+    const std::int32_t h = m.LineHeight();
     VisibleLines = std::max((336 - 2 * h) / h, 1);
     TopLine = ScrolledTopLine(TopLine, 0, static_cast<std::int32_t>(Lines.Count()), VisibleLines);
 }

@@ -6,6 +6,7 @@
 #include "data/package_manager.h"
 #include "data/settings.h"
 #include "data/string_table.h"
+#include "core/text.h"
 #include "ui/screen_manager.h"
 #include "ui/window_services.h"
 
@@ -31,14 +32,6 @@ constexpr Place kTileLayouts[LanguageSelectScreen::kTilesPerPage][LanguageSelect
 constexpr std::int32_t kTileWidth = 144;
 constexpr std::int32_t kNameTop = 102;
 constexpr std::int32_t kNameWidth = 200;
-
-std::u16string Decimal(std::int64_t value) {
-    std::u16string text;
-    for (char c : std::to_string(value)) {
-        text += static_cast<char16_t>(c);
-    }
-    return text;
-}
 
 }  // namespace
 
@@ -191,7 +184,7 @@ void LanguageSelectScreen::Draw() {
     m.FillRect({0, 0, m.BufferWidth(), m.BufferHeight()}, 0x000000);
     m.DrawPicture(m.Pictures.CaptionSelectLanguage);
     Screen::Draw();
-    std::u16string counter = Decimal(std::int64_t{Chosen} + 1) + u"/" + Decimal(LanguageCount());
+    std::u16string counter = DecimalText(std::int64_t{Chosen} + 1) + u"/" + DecimalText(LanguageCount());
     m.DrawText(m.ScaleX(10), m.ScaleY((64 - m.GlyphHeight()) / 2), counter, false);
 }
 

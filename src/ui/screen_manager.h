@@ -2,6 +2,7 @@
 // dirty rectangles, plays the menu sounds and offers the drawing operations every screen uses.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -116,6 +117,9 @@ public:
     void DrawTextJustified(std::int32_t left, std::int32_t right, std::int32_t y, std::u16string_view text,
                            bool alternate);
     std::int32_t GlyphHeight() const;
+    // The line height for layouts that divide by it: the glyph height, never below 1, so a
+    // damaged font cannot divide by nothing.
+    std::int32_t LineHeight() const { return std::max(GlyphHeight(), 1); }
 
     std::u16string LocalText(std::u16string_view id) const;
     std::u16string OnOffText(bool on) const;
