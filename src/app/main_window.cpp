@@ -319,6 +319,11 @@ int MainWindow::IdleWaitMs() const {
     return screen != nullptr ? screen->IdleWaitMs() : 40;
 }
 
+bool MainWindow::PadPlaysDevice() const {
+    Screen* screen = Screens ? Screens->CurrentScreen() : nullptr;
+    return screen != nullptr && screen->PadPlaysDevice();
+}
+
 int RunProgram() {
     return RunWithFatalErrors([] {
         std::string directory = platform::ExecutableDirectory();

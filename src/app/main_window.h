@@ -116,6 +116,8 @@ public:
     void TickMessage(std::uintptr_t timerId) override;
     bool Frame() override;
     int IdleWaitMs() const override;
+    // The current screen decides.
+    bool PadPlaysDevice() const override;
 
 private:
     void DisplayStarting();

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/display.h"
 #include "platform/input.h"
@@ -63,6 +64,10 @@ void Application::Run(EventSink& sink) {
         // sleeps until an event arrives or a short while has passed, so a still menu costs
         // next to nothing. An inactive application draws nothing and sleeps longer.
         int wait = !active_ ? 100 : (lastFrameDrew_ ? 0 : std::max(sink.IdleWaitMs(), 1));
+        if (active_ && repeatKey_ != 0) {
+            // A held pad direction repeats on time even when nothing else happens.
+            wait = std::min(wait, MsUntilRepeat());
+        }
         PumpOnce(sink, wait);
     }
 }
@@ -73,6 +78,9 @@ bool Application::PumpOnce(EventSink& sink, int waitMs) {
     while (have && !terminated_) {
         Dispatch(sink, &event);
         have = SDL_PollEvent(&event) != 0;
+    }
+    if (!terminated_ && active_) {
+        PadArrows(sink);
     }
     if (terminated_ || !active_) {
         lastFrameDrew_ = false;
@@ -104,7 +112,54 @@ void Application::SetActive(EventSink& sink, bool active) {
     } else {
         // Key releases go to whoever has the focus now; forget what was held.
         input_.ReleaseAllKeys();
+        arrowsHeld_.fill(false);
+        arrowTaps_.fill(false);
+        repeatKey_ = 0;
         sink.Deactivated();
+    }
+}
+
+double Application::Now() const {
+    return clock_ ? clock_() : MonotonicMs();
+}
+
+int Application::MsUntilRepeat() {
+    return std::max(static_cast<int>(std::ceil(nextRepeat_ - Now())), 0);
+}
+
+void Application::PadArrows(EventSink& sink) {
+    // On the game screen the directions are the game screen's own (its joystick rules); an
+    // arrow held when it became current is let go here.
+    bool menus = !sink.PadPlaysDevice();
+    JoystickDirections d = menus ? input_.Joystick() : JoystickDirections{};
+    const std::array<bool, 4> held = {d.Left, d.Up, d.Right, d.Down};
+    std::array<bool, 4> taps = arrowTaps_;
+    arrowTaps_.fill(false);
+    double now = Now();
+    for (std::size_t i = 0; i < held.size() && !terminated_; ++i) {
+        auto key = static_cast<VirtualKey>(VK_LEFT + i);
+        bool tapped = menus && taps[i];
+        if ((held[i] || tapped) && !arrowsHeld_[i]) {
+            sink.KeyDown(key, ShiftState::None);
+            if (held[i]) {
+                repeatKey_ = key;
+                nextRepeat_ = now + kPadRepeatDelayMs;
+            }
+        }
+        if (!held[i] && (arrowsHeld_[i] || tapped)) {
+            sink.KeyUp(key, ShiftState::None);
+            if (repeatKey_ == key) {
+                repeatKey_ = 0;
+            }
+        }
+        arrowsHeld_[i] = held[i];
+    }
+    if (repeatKey_ != 0 && now >= nextRepeat_ && !terminated_) {
+        sink.KeyDown(repeatKey_, ShiftState::None);
+        nextRepeat_ += kPadRepeatIntervalMs;
+        if (nextRepeat_ <= now) {
+            nextRepeat_ = now + kPadRepeatIntervalMs;  // after a stall: no burst of repeats
+        }
     }
 }
 
@@ -185,6 +240,32 @@ void Application::Dispatch(EventSink& sink, const void* sdlEvent) {
             int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
             if (notches != 0) {
                 sink.MouseWheel(notches * 120);
+            }
+            break;
+        }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+            std::int32_t button = e.cbutton.button;
+            if (PadIsDirection(button)) {
+                // Directions are read as a whole after the events (PadArrows); a press is
+                // noted so that it counts even if released before then.
+                if (down && active_) {
+                    arrowTaps_[button == SDL_CONTROLLER_BUTTON_DPAD_LEFT    ? 0
+                               : button == SDL_CONTROLLER_BUTTON_DPAD_UP    ? 1
+                               : button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT ? 2
+                                                                            : 3] = true;
+                }
+                break;
+            }
+            VirtualKey key = PadKey(button, sink.PadPlaysDevice());
+            if (key == 0) {
+                break;
+            }
+            if (down) {
+                sink.KeyDown(key, ShiftState::None);
+            } else {
+                sink.KeyUp(key, ShiftState::None);
             }
             break;
         }

@@ -3,7 +3,9 @@
 // run from the loop's idle time while the application is active.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 
 #include "core/shift_state.h"
 #include "data/virtual_keys.h"
@@ -37,7 +39,17 @@ public:
     // After a frame that drew nothing: how long the loop may sleep before the next frame when
     // no event comes (an animation that moves on a clock needs its frame on time).
     virtual int IdleWaitMs() const { return 40; }
+    // Whether a game controller plays the handheld now (the game screen is current): its
+    // buttons then press the device's buttons, read by the game screen on its ticks, and its
+    // directions are left to the game screen's joystick reading instead of arriving as arrow
+    // keys. Asked at every pad event and pump, so it follows the current screen.
+    virtual bool PadPlaysDevice() const { return false; }
 };
+
+// How long a pad direction is held before it repeats, and then how often, as a keyboard's
+// arrow keys do.
+inline constexpr double kPadRepeatDelayMs = 400;
+inline constexpr double kPadRepeatIntervalMs = 120;
 
 class Application {
 public:
@@ -56,10 +68,19 @@ public:
     bool Active() const { return active_; }
     // The frames of the last full second.
     int FrameRate() const { return frameRate_; }
+    // The clock of the pad's arrow-key repeat, in milliseconds (MonotonicMs unless a test
+    // drives it).
+    void SetClock(std::function<double()> clock) { clock_ = std::move(clock); }
 
 private:
     void Dispatch(EventSink& sink, const void* sdlEvent);
     void SetActive(EventSink& sink, bool active);
+    // The pads' directions as arrow keys for the menu screens: a key down when a direction
+    // is pushed, repeated while it stays, a key up when it is let go.
+    void PadArrows(EventSink& sink);
+    // How long the loop may sleep before the next arrow repeat is due.
+    int MsUntilRepeat();
+    double Now() const;
 
     Display& display_;
     Input& input_;
@@ -69,6 +90,15 @@ private:
     int frameRate_ = 0;
     int framesInWindow_ = 0;
     double windowStart_ = -1;
+
+    std::function<double()> clock_;
+    // Left, Up, Right, Down (the order of their virtual keys).
+    std::array<bool, 4> arrowsHeld_{};
+    // D-pad presses seen as events since the last look, so a tap shorter than one pump still
+    // moves the menus.
+    std::array<bool, 4> arrowTaps_{};
+    VirtualKey repeatKey_ = 0;
+    double nextRepeat_ = 0;
 };
 
 }  // namespace bk::platform

@@ -213,6 +213,25 @@ constexpr SidedModifier kSidedModifiers[] = {
     {SDL_SCANCODE_RALT, VK_RMENU, VK_LMENU, VK_MENU},
 };
 
+struct PadRow {
+    SDL_GameControllerButton button;
+    VirtualKey menuKey;        // the key it gives on the menu screens, 0 none
+    VirtualKey gameKey;        // the key it gives on the game screen, 0 none
+    std::uint32_t deviceBits;  // the device buttons it holds on the game screen (ButtonMask bits)
+};
+// The one pad table. A, B, X and Y are the face buttons by place (A the bottom one), as SDL
+// names them whatever the pad prints on them.
+constexpr PadRow kPadButtons[] = {
+    {SDL_CONTROLLER_BUTTON_A, VK_RETURN, 0, 0x01},            // Game A
+    {SDL_CONTROLLER_BUTTON_B, VK_ESCAPE, 0, 0x02},            // Game B
+    {SDL_CONTROLLER_BUTTON_X, 0, 0, 0x04},                    // Time
+    {SDL_CONTROLLER_BUTTON_Y, 0, 0, 0x08},                    // Alarm
+    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, VK_PRIOR, 0, 0x20},  // Left
+    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, VK_NEXT, 0, 0x40},  // Right
+    {SDL_CONTROLLER_BUTTON_START, VK_RETURN, VK_PAUSE, 0},    // the Pause command button
+    {SDL_CONTROLLER_BUTTON_BACK, VK_ESCAPE, VK_ESCAPE, 0},    // the Back command button
+};
+
 // Files of controller mappings beyond those SDL knows itself: the one a distribution installs,
 // and one the user names the way SDL's own documentation suggests.
 constexpr const char* kSystemMappings = "/usr/share/sdl2/gamecontrollerdb.txt";
@@ -244,6 +263,29 @@ JoystickDirections DirectionsFromAxes(std::int32_t x, std::int32_t y, std::uint8
     d.Up = y < -kJoystickDeadZone || (hat & SDL_HAT_UP) != 0;
     d.Down = y > kJoystickDeadZone || (hat & SDL_HAT_DOWN) != 0;
     return d;
+}
+
+VirtualKey PadKey(std::int32_t sdlButton, bool playsDevice) {
+    for (const PadRow& row : kPadButtons) {
+        if (row.button == sdlButton) {
+            return playsDevice ? row.gameKey : row.menuKey;
+        }
+    }
+    return 0;
+}
+
+std::uint32_t PadDeviceBits(std::int32_t sdlButton) {
+    for (const PadRow& row : kPadButtons) {
+        if (row.button == sdlButton) {
+            return row.deviceBits;
+        }
+    }
+    return 0;
+}
+
+bool PadIsDirection(std::int32_t sdlButton) {
+    return sdlButton == SDL_CONTROLLER_BUTTON_DPAD_UP || sdlButton == SDL_CONTROLLER_BUTTON_DPAD_DOWN ||
+           sdlButton == SDL_CONTROLLER_BUTTON_DPAD_LEFT || sdlButton == SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
 }
 
 std::u16string SdlKeyNames::KeyName(std::uint8_t virtualKey) const {
@@ -400,6 +442,21 @@ JoystickDirections Input::Joystick() const {
         all.Down = all.Down || d.Down || pad.Down;
     }
     return all;
+}
+
+std::uint32_t Input::PadMask() const {
+    std::uint32_t mask = 0;
+    for (const Devices::Device& device : devices_->open) {
+        if (device.controller == nullptr) {
+            continue;  // a plain joystick's buttons have no standard names to go by
+        }
+        for (const PadRow& row : kPadButtons) {
+            if (row.deviceBits != 0 && SDL_GameControllerGetButton(device.controller.get(), row.button) != 0) {
+                mask |= row.deviceBits;
+            }
+        }
+    }
+    return mask;
 }
 
 }  // namespace bk::platform

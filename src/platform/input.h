@@ -45,6 +45,9 @@ public:
     bool HasJoystick() const;
     // The directions held on any open device: axes beyond the dead zone, the hat, the d-pad.
     JoystickDirections Joystick() const;
+    // The device buttons (ButtonMask bits) that the buttons held on the open game controllers
+    // press while the game screen is current; see PadDeviceBits.
+    std::uint32_t PadMask() const;
 
     struct Devices;
 
@@ -57,6 +60,22 @@ private:
 // `sdlKeycode` is an SDL_Keycode and `sdlScancode` an SDL_Scancode (the scancode decides for
 // keys whose keycode depends on the layout, such as the keypad).
 VirtualKey VirtualKeyFromSdl(std::int32_t sdlKeycode, std::int32_t sdlScancode);
+
+// A game controller plays the whole program. Its buttons go by SDL's standard controller
+// names, so every pad SDL has a mapping for behaves the same. On the menu screens a button
+// gives the key a keyboard player would press; on the game screen the face buttons and the
+// shoulders hold the device's buttons down instead, and Start and Back give the keys of the
+// Pause and Back command buttons. The d-pad is not in here: it gives directions, like the
+// left stick (Input::Joystick).
+//
+// The key that `sdlButton` (an SDL_GameControllerButton) gives: `playsDevice` is true while
+// the game screen is current. 0 when the button gives no key there.
+VirtualKey PadKey(std::int32_t sdlButton, bool playsDevice);
+// The device buttons (ButtonMask bits: bit 0 Game A, 1 Game B, 2 Time, 3 Alarm, 5 Left,
+// 6 Right) that `sdlButton` holds down on the game screen; 0 for none.
+std::uint32_t PadDeviceBits(std::int32_t sdlButton);
+// Whether `sdlButton` is a button of the d-pad.
+bool PadIsDirection(std::int32_t sdlButton);
 
 // Axis values in SDL's range (-32768..32767) beyond this count as pressed.
 inline constexpr std::int32_t kJoystickDeadZone = 8000;

@@ -34,6 +34,10 @@ constexpr ButtonMask Bit(int bit) {
 
 // Diagonals the joystick remembers, and the bit each presses.
 enum Diagonal : std::uint8_t { NoDiagonal = 0, UpLeft = 1, UpRight = 2, DownLeft = 3, DownRight = 4 };
+// The pad's table gives the device buttons by their bits.
+static_assert(ButtonGameA == 0x01 && ButtonGameB == 0x02 && ButtonTime == 0x04 && ButtonAlarm == 0x08 &&
+              ButtonLeft == 0x20 && ButtonRight == 0x40);
+
 constexpr ButtonMask kDiagonalBits[5] = {0, ButtonUpLeft, ButtonUpRight, ButtonDownLeft, ButtonDownRight};
 
 }  // namespace
@@ -49,7 +53,8 @@ DeviceButton::DeviceButton(Screen& screen, GameScreen& game, std::uint16_t code,
 }
 
 bool DeviceButton::PressedLook() const {
-    return Bit < 32 && ((game_.KeyboardMask | game_.AutoplayMask) & (ButtonMask{1} << Bit)) != 0;
+    // A pad's button is held like a key, so it looks pressed like one.
+    return Bit < 32 && ((game_.KeyboardMask | game_.PadMask | game_.AutoplayMask) & (ButtonMask{1} << Bit)) != 0;
 }
 
 void DeviceButton::Paint() {
@@ -290,6 +295,11 @@ void GameScreen::ReadJoystick() {
     }
 }
 
+void GameScreen::ReadPad() {
+    const platform::Input* input = Manager().Links().Input;
+    PadMask = input != nullptr ? input->PadMask() : 0;
+}
+
 void GameScreen::Tick() {
     ScreenManager& m = Manager();
     if (!runner_ || (Paused && !FirstTickPending) || m.CurrentIndex != GameScreenIndex || InTick) {
@@ -299,6 +309,7 @@ void GameScreen::Tick() {
     InTick = true;
     ReadKeyboard();
     ReadJoystick();
+    ReadPad();
     SizeSegments();
     const Settings& s = m.Config;
     if (s.SystemTime) {
@@ -315,7 +326,7 @@ void GameScreen::Tick() {
     } else {
         AutoplayMask = 0;
     }
-    ButtonMask buttons = JoystickMask | KeyboardMask | AutoplayMask | MouseMask | OneShotMask;
+    ButtonMask buttons = JoystickMask | KeyboardMask | PadMask | AutoplayMask | MouseMask | OneShotMask;
     runner_->Step(buttons, static_cast<std::int32_t>(Segments.size()), Segments.data(), Sound);
     if (m.Links().GameSounds != nullptr) {
         runner_->PlaySound(*m.Links().GameSounds, Sound, s);

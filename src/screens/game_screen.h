@@ -1,7 +1,7 @@
 // The game screen: the handheld at the bottom of the display with its lit LCD segments, four
 // command buttons above it and an invisible button over each of the device's buttons. Every
-// 10 ms tick gathers the buttons held on the keyboard, the joystick, the mouse and by the
-// automatic player, steps the game and plays the sound it asks for.
+// 10 ms tick gathers the buttons held on the keyboard, the joystick, a game controller, the
+// mouse and by the automatic player, steps the game and plays the sound it asks for.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +29,7 @@ public:
     const std::int32_t& PressedImage;
     std::uint8_t ShownPressed = 0;
 
-    // Held on the keyboard or by the automatic player.
+    // Held on the keyboard, a game controller or by the automatic player.
     bool PressedLook() const;
     void Paint() override;
     void MouseDown(platform::MouseButton button, ShiftState shift, int x, int y) override;
@@ -56,6 +56,8 @@ public:
     GameRunner* Runner() const { return runner_.get(); }
     ButtonMask KeyboardMask = 0;
     ButtonMask JoystickMask = 0;
+    // Device buttons held on a game controller this tick.
+    ButtonMask PadMask = 0;
     ButtonMask MouseMask = 0;
     ButtonMask OneShotMask = 0;
     ButtonMask AutoplayMask = 0;
@@ -79,10 +81,12 @@ public:
     void Draw() override;
     void KeyDown(VirtualKey& key, ShiftState shift) override;
     void Update() override;
+    bool PadPlaysDevice() const override { return true; }
 
 private:
     void ReadKeyboard();
     void ReadJoystick();
+    void ReadPad();
     void CreateDeviceButtons();
     void SizeSegments();
 

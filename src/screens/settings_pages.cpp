@@ -569,6 +569,16 @@ void ControlsSettingsPage::Apply() {
     }
 }
 
+void ControlsSettingsPage::DrawAdditions() {
+    ScreenManager& m = Manager();
+    std::int32_t h = RowHeight();
+    // A quarter row below the last key row, so the lines read as a note, not as more rows.
+    std::int32_t top = m.ScaleY(kFirstShortCutTop + static_cast<std::int32_t>(kRowCount) * h + h / 4);
+    std::int32_t width = m.BufferWidth();
+    m.DrawTextCentered(0, width, top, m.FitText(m.LocalText(u"SPadButtons"), width), false);
+    m.DrawTextCentered(0, width, top + m.GlyphHeight(), m.FitText(m.LocalText(u"SPadMoreButtons"), width), false);
+}
+
 // ---------------------------------------------------------------------------------------
 // Advanced page
 

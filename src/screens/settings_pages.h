@@ -168,6 +168,8 @@ public:
     void Update() override;
     void Apply() override;
     bool HasChanges() override;
+    // Under the key rows: the game controller's buttons on the game screen, which are fixed.
+    void DrawAdditions() override;
 };
 
 class AdvancedSettingsPage : public SettingsPage {

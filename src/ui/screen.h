@@ -96,6 +96,9 @@ public:
     // How long the program may sleep when a frame drew nothing and no event comes: still
     // screens may sleep long, animated ones want their next frame on time.
     virtual int IdleWaitMs() const { return 40; }
+    // Whether a game controller's buttons press the handheld's buttons on this screen rather
+    // than acting as menu keys (the game screen).
+    virtual bool PadPlaysDevice() const { return false; }
 
     void SetActiveWidget(Widget* widget);
     void FocusNext(bool forward);

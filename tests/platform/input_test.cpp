@@ -261,5 +261,59 @@ TEST_F(VirtualJoystick, AControllerAddedLaterGivesItsStickAndDpad) {
     EXPECT_EQ(input.Joystick(), (JoystickDirections{true, false, false, true}));
 }
 
+TEST(PadTable, MenusGetKeysTheGameScreenGetsDeviceButtonsAndCommandKeys) {
+    struct Row {
+        SDL_GameControllerButton button;
+        VirtualKey menuKey;
+        VirtualKey gameKey;
+        std::uint32_t deviceBits;
+    };
+    const Row rows[] = {
+        {SDL_CONTROLLER_BUTTON_A, VK_RETURN, 0, 0x01},
+        {SDL_CONTROLLER_BUTTON_B, VK_ESCAPE, 0, 0x02},
+        {SDL_CONTROLLER_BUTTON_X, 0, 0, 0x04},
+        {SDL_CONTROLLER_BUTTON_Y, 0, 0, 0x08},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, VK_PRIOR, 0, 0x20},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, VK_NEXT, 0, 0x40},
+        {SDL_CONTROLLER_BUTTON_START, VK_RETURN, VK_PAUSE, 0},
+        {SDL_CONTROLLER_BUTTON_BACK, VK_ESCAPE, VK_ESCAPE, 0},
+        {SDL_CONTROLLER_BUTTON_GUIDE, 0, 0, 0},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, 0, 0, 0},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(PadKey(r.button, false), r.menuKey) << r.button;
+        EXPECT_EQ(PadKey(r.button, true), r.gameKey) << r.button;
+        EXPECT_EQ(PadDeviceBits(r.button), r.deviceBits) << r.button;
+    }
+    EXPECT_TRUE(PadIsDirection(SDL_CONTROLLER_BUTTON_DPAD_LEFT));
+    EXPECT_FALSE(PadIsDirection(SDL_CONTROLLER_BUTTON_A));
+}
+
+TEST_F(VirtualJoystick, AControllersHeldButtonsGiveTheDeviceButtonsAPlainJoystickNone) {
+    Attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+    Input input;
+    input.OpenJoysticks();
+    ASSERT_TRUE(input.HasJoystick());
+    EXPECT_EQ(input.PadMask(), 0u);
+    SDL_JoystickSetVirtualButton(handle_, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
+    SDL_JoystickSetVirtualButton(handle_, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, SDL_PRESSED);
+    SDL_JoystickSetVirtualButton(handle_, SDL_CONTROLLER_BUTTON_START, SDL_PRESSED);
+    SDL_JoystickUpdate();
+    EXPECT_EQ(input.PadMask(), 0x41u);
+    SDL_JoystickSetVirtualButton(handle_, SDL_CONTROLLER_BUTTON_A, SDL_RELEASED);
+    SDL_JoystickUpdate();
+    EXPECT_EQ(input.PadMask(), 0x40u);
+    Detach();
+
+    // Without a mapping the buttons have no names to go by.
+    Attach(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 4, 0);
+    Input plain;
+    plain.OpenJoysticks();
+    ASSERT_TRUE(plain.HasJoystick());
+    SDL_JoystickSetVirtualButton(handle_, 0, SDL_PRESSED);
+    SDL_JoystickUpdate();
+    EXPECT_EQ(plain.PadMask(), 0u);
+}
+
 }  // namespace
 }  // namespace bk::platform

@@ -45,8 +45,10 @@ protected:
         window = std::make_unique<MainWindow>(*packages, std::move(memory), settingsPath);
         window->FormCreate();
         window->Show();
-        window->FormKeyDown(VK_SPACE, ShiftState::None);  // intro -> grid
-        ASSERT_EQ(screens().CurrentIndex, GameGridScreenIndex);
+        if (startAtGrid) {
+            window->FormKeyDown(VK_SPACE, ShiftState::None);  // intro -> grid
+            ASSERT_EQ(screens().CurrentIndex, GameGridScreenIndex);
+        }
     }
     void TearDown() override {
         window.reset();
@@ -84,6 +86,7 @@ protected:
     }
     int LitSegments() { return std::accumulate(game().Segments.begin(), game().Segments.end(), 0); }
 
+    bool startAtGrid = true;
     fs::path dir;
     std::string settingsPath;
     std::unique_ptr<PackageManager> packages;
@@ -293,6 +296,118 @@ TEST_F(GameScreenTest, TicksArriveAsEventsAndAreDroppedWithoutTheFocus) {
     pushTick();
     window->FrameTimer.PumpOnce(*window, 0);
     EXPECT_EQ(game().OneShotMask, 0u);
+}
+
+// A game controller alone, as SDL's virtual controller: its buttons arrive through the event
+// loop as they would from a real pad.
+class PadOnlyTest : public GameScreenTest {
+protected:
+    PadOnlyTest() { startAtGrid = false; }
+    void SetUp() override {
+        GameScreenTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                           SDL_CONTROLLER_BUTTON_MAX, 0);
+        ASSERT_GE(device, 0) << SDL_GetError();
+        pad = SDL_JoystickOpen(device);
+        ASSERT_NE(pad, nullptr) << SDL_GetError();
+        window->Input.JoystickAdded(device);
+        ASSERT_TRUE(window->Input.HasJoystick());
+        Pump();  // the device's own added events
+    }
+    void TearDown() override {
+        if (pad != nullptr) {
+            window->Input.JoystickRemoved(SDL_JoystickInstanceID(pad));
+            SDL_JoystickClose(pad);
+        }
+        if (device >= 0) {
+            SDL_JoystickDetachVirtual(device);
+        }
+        GameScreenTest::TearDown();
+    }
+    void Pump() { window->FrameTimer.PumpOnce(*window, 0); }
+    void Hold(SDL_GameControllerButton button, bool down) {
+        SDL_JoystickSetVirtualButton(pad, button, down ? SDL_PRESSED : SDL_RELEASED);
+        Pump();
+    }
+    void Press(SDL_GameControllerButton button) {
+        Hold(button, true);
+        Hold(button, false);
+    }
+
+    int device = -1;
+    SDL_Joystick* pad = nullptr;
+};
+
+TEST_F(PadOnlyTest, FromTheIntroThroughTheGridIntoAGameAndOutToTheExitScreen) {
+    ASSERT_EQ(screens().CurrentIndex, IntroScreenIndex);
+    Press(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_EQ(screens().CurrentIndex, GameGridScreenIndex);
+    Press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    EXPECT_EQ(window->Config->GameIndex, 1) << "the d-pad moves like the arrow keys";
+    Press(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_EQ(screens().CurrentIndex, LoadingScreenIndex);
+    LoadToGame();
+    ASSERT_EQ(screens().CurrentIndex, GameScreenIndex);
+    EXPECT_EQ(game().LoadedGameIndex, 1);
+    Press(SDL_CONTROLLER_BUTTON_DPAD_UP);
+    EXPECT_EQ(window->Config->GameIndex, 1) << "on the game screen the d-pad is no arrow key";
+    Press(SDL_CONTROLLER_BUTTON_BACK);
+    ASSERT_EQ(screens().CurrentIndex, GameGridScreenIndex);
+    Press(SDL_CONTROLLER_BUTTON_B);
+    ASSERT_EQ(screens().CurrentIndex, ExitScreenIndex);
+    Press(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_TRUE(window->FrameTimer.Terminated());
+}
+
+TEST_F(PadOnlyTest, ThePadsButtonsHoldTheDevicesButtonsPauseAndLeave) {
+    Press(SDL_CONTROLLER_BUTTON_START);  // Enter: intro -> grid
+    Press(SDL_CONTROLLER_BUTTON_A);
+    LoadToGame();
+    ASSERT_EQ(screens().CurrentIndex, GameScreenIndex);
+    Ticks(1);
+    int powerOn = LitSegments();
+
+    // Each button holds its device button for as long as it is held, with the pressed look.
+    const std::pair<SDL_GameControllerButton, ButtonMask> buttons[] = {
+        {SDL_CONTROLLER_BUTTON_B, ButtonGameB},
+        {SDL_CONTROLLER_BUTTON_X, ButtonTime},
+        {SDL_CONTROLLER_BUTTON_Y, ButtonAlarm},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, ButtonLeft},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, ButtonRight},
+        {SDL_CONTROLLER_BUTTON_A, ButtonGameA},  // last: it starts game A
+    };
+    for (auto [button, mask] : buttons) {
+        Hold(button, true);
+        Ticks(3);
+        EXPECT_EQ(game().PadMask, mask) << button;
+        for (DeviceButton* d : game().DeviceButtons) {
+            EXPECT_EQ(d->PressedLook(), (ButtonMask{1} << d->Bit) == mask) << button << " " << d->Code;
+        }
+        Hold(button, false);
+        Ticks(1);
+        EXPECT_EQ(game().PadMask, 0u) << button;
+    }
+    EXPECT_EQ(screens().CurrentIndex, GameScreenIndex) << "A and B are the device's, not Enter and Esc";
+    Ticks(300);
+    EXPECT_NE(LitSegments(), powerOn) << "game A is running";
+
+    Press(SDL_CONTROLLER_BUTTON_START);
+    EXPECT_TRUE(game().Paused);
+    std::vector<std::uint8_t> frozen = game().Segments;
+    Ticks(500);
+    EXPECT_EQ(game().Segments, frozen);
+    Press(SDL_CONTROLLER_BUTTON_START);
+    EXPECT_FALSE(game().Paused);
+    Ticks(500);
+    EXPECT_NE(game().Segments, frozen);
+
+    Press(SDL_CONTROLLER_BUTTON_BACK);
+    EXPECT_EQ(screens().CurrentIndex, GameGridScreenIndex);
+    Press(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(screens().CurrentIndex, GameScreenIndex) << "the same game goes on";
 }
 
 }  // namespace

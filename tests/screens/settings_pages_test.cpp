@@ -426,6 +426,52 @@ TEST_F(SettingsProgramTest, AnAcceptedKeyIsInMemoryAtOnceAndInTheFileAtTheEnd) {
     EXPECT_EQ(Config().GameBShortCut, kShortCutCtrl | 'L');
 }
 
+TEST_F(SettingsProgramTest, TheControlsPageShowsThePadsButtonsUnderTheKeyRows) {
+    WriteSettings(640, 480, 32, false);
+    Start();
+    OpenSettings();
+    ClickWidget(PageAt<SettingsPage>(GraphicsSettingsPageIndex).ControlsButton);
+    ASSERT_EQ(Screens().CurrentIndex, ControlsSettingsPageIndex);
+    auto& controls = PageAt<ControlsSettingsPage>(ControlsSettingsPageIndex);
+    window->FrameTick();
+    ScreenManager& m = Screens();
+    for (std::u16string_view id : {u"SPadButtons", u"SPadMoreButtons"}) {
+        std::u16string text = m.LocalText(id);
+        EXPECT_NE(text.find(u"B"), std::u16string::npos) << "loaded from the package";
+        EXPECT_LE(m.TextWidth(text), m.BufferWidth()) << "the line fits uncut";
+    }
+    // Two lines of ink between the last key row and the Back button.
+    int top = controls.Rows.back()->DisplayRect().Bottom;
+    int bottom = controls.BackButton.DisplayRect().Top;
+    platform::Surface& screen = display->BackBuffer();
+    int inkedRows = 0;
+    for (int y = top; y < bottom; ++y) {
+        bool ink = false;
+        for (int x = 0; x < 640 && !ink; ++x) {
+            ink = (screen.PixelAt(x, y) & 0xFFFFFF) != 0;
+        }
+        inkedRows += ink;
+    }
+    EXPECT_GT(inkedRows, m.GlyphHeight() / 2);
+    EXPECT_LE(top + 2 * m.GlyphHeight(), bottom) << "both lines fit above the buttons";
+
+    // The other languages' lines fit too.
+    const std::u16string english = m.LocalText(u"SPadButtons");
+    for (int language = 1; language <= 2; ++language) {
+        ClickWidget(PageAt<SettingsPage>(Screens().CurrentIndex).LanguagesButton);
+        ASSERT_EQ(Screens().CurrentIndex, LanguageSelectScreenIndex);
+        Key(VK_DOWN);
+        Key(VK_RETURN);
+        ASSERT_EQ(Config().LanguageIndex, language);
+        Key(VK_ESCAPE);  // back to a settings page
+        ScreenManager& n = Screens();
+        EXPECT_NE(n.LocalText(u"SPadButtons"), english) << language;
+        for (std::u16string_view id : {u"SPadButtons", u"SPadMoreButtons"}) {
+            EXPECT_LE(n.TextWidth(n.LocalText(id)), n.BufferWidth()) << language;
+        }
+    }
+}
+
 TEST_F(SettingsProgramTest, AdvancedAcceptWritesTheFileAtOnce) {
     WriteSettings(800, 600, 32, false);
     Start();
