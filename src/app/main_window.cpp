@@ -163,6 +163,8 @@ void MainWindow::Close() {
 void MainWindow::FormDestroy() {
     if (Config) {
         Config->Save();
+        // The package manager outlives the settings; it must not keep pointing into them.
+        Packages.AttachLanguageIndex(nullptr);
     }
     Config.reset();
     Screens.reset();  // the running game and its timer go with the screens

@@ -82,7 +82,10 @@ public:
 
     // The current language is Languages[*languageIndex]; the settings object owns the index.
     // Until it is attached the index is -1 (no language chosen).
-    void AttachLanguageIndex(std::int32_t* languageIndex) { languageIndex_ = languageIndex; }
+    // nullptr detaches it again (the settings are about to go).
+    void AttachLanguageIndex(std::int32_t* languageIndex) {
+        languageIndex_ = languageIndex != nullptr ? languageIndex : &ownLanguageIndex_;
+    }
 
     const zip::PackageArchive& BasePackage() const { return *basePackage_; }
 
