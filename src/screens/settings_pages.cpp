@@ -573,10 +573,10 @@ void ControlsSettingsPage::DrawAdditions() {
     ScreenManager& m = Manager();
     std::int32_t h = RowHeight();
     // A quarter row below the last key row, so the lines read as a note, not as more rows.
-    std::int32_t top = m.ScaleY(kFirstShortCutTop + static_cast<std::int32_t>(kRowCount) * h + h / 4);
+    std::int32_t top = kFirstShortCutTop + static_cast<std::int32_t>(kRowCount) * h + h / 4;
     std::int32_t width = m.BufferWidth();
-    m.DrawTextCentered(0, width, top, m.FitText(m.LocalText(u"SPadButtons"), width), false);
-    m.DrawTextCentered(0, width, top + m.GlyphHeight(), m.FitText(m.LocalText(u"SPadMoreButtons"), width), false);
+    m.DrawTextCentered(0, width, m.ScaleY(top), m.FitText(m.LocalText(u"SPadButtons"), width), false);
+    m.DrawTextCentered(0, width, m.ScaleY(top + h), m.FitText(m.LocalText(u"SPadMoreButtons"), width), false);
 }
 
 // ---------------------------------------------------------------------------------------
