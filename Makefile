@@ -6,8 +6,10 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
+PREFIX     ?= /usr/local
+DESTDIR    ?=
 
-.PHONY: all run test build build-asan deps fuzz bench clean format
+.PHONY: all run test build build-asan deps fuzz bench clean format install package
 
 all: build
 
@@ -24,6 +26,16 @@ build-asan: deps
 
 run: build
 	@scripts/run-program $(BUILD)/bin
+
+# The program, its tools, packages, desktop entry, icons and manual pages under PREFIX (and
+# DESTDIR, for staging).
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# A Debian package of the same files under /usr, checked with lintian (errors fail).
+package: build
+	cd $(BUILD) && cpack -G DEB
+	lintian --fail-on error $(BUILD)/blinkett_*.deb
 
 # The whole suite twice: a normal build, then one with AddressSanitizer and
 # UndefinedBehaviorSanitizer, where any finding fails its test.

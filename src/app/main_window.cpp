@@ -328,8 +328,8 @@ bool MainWindow::PadPlaysDevice() const {
 
 int RunProgram() {
     return RunWithFatalErrors([] {
-        std::string directory = platform::ExecutableDirectory();
-        std::unique_ptr<PackageManager> packages = PackageManager::Create(directory);
+        const platform::DataLocation location = platform::FindDataLocation(platform::ExecutableDirectory());
+        std::unique_ptr<PackageManager> packages = PackageManager::Create(location.directory);
         RandomizeFromClock();
         std::unique_ptr<platform::Display> display;
         try {
@@ -340,7 +340,8 @@ int RunProgram() {
         }
         int code = 0;
         {
-            MainWindow window(*packages, std::move(display), SettingsFilePath(directory));
+            MainWindow window(*packages, std::move(display), 
+                              location.installed ? UserSettingsFilePath() : SettingsFilePath(location.directory));
             window.FormCreate();
             window.Show();
             code = window.Run();

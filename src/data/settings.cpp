@@ -137,6 +137,10 @@ std::string SettingsFilePath(const std::string& programDirectory) {
     if (IsWritableDirectory(base)) {
         return JoinPath(base, kFileName);
     }
+    return UserSettingsFilePath();
+}
+
+std::string UserSettingsFilePath() {
     const char* configHome = std::getenv("XDG_CONFIG_HOME");
     std::string directory =
         configHome != nullptr && configHome[0] == '/' ? std::string(configHome) : JoinPath(HomeDirectory(), ".config");

@@ -31,6 +31,8 @@ public:
 // $XDG_CONFIG_HOME/blinkett/BKConfig.cfg, with ~/.config when XDG_CONFIG_HOME is unset, empty
 // or not absolute.
 std::string SettingsFilePath(const std::string& programDirectory);
+// $XDG_CONFIG_HOME/blinkett/BKConfig.cfg (or ~/.config/...): an installed copy's settings file.
+std::string UserSettingsFilePath();
 
 class Settings {
 public:

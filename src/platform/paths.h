@@ -1,4 +1,4 @@
-// Where the program lives.
+// Where the program lives and where it finds its packages.
 #pragma once
 
 #include <string>
@@ -7,5 +7,19 @@ namespace bk::platform {
 
 // The directory of the program file, ending with "/"; "./" when it cannot be found.
 std::string ExecutableDirectory();
+
+// The directory that holds Base/ and Games/, ending with "/".
+struct DataLocation {
+    std::string directory;
+    // True for an installed copy (packages under share/blinkett): its settings always go to the
+    // user's configuration directory, even when the package directory happens to be writable
+    // (root running an installed copy must not write into /usr/share).
+    bool installed = false;
+};
+
+// The program's own directory when Base/ stands beside the program (the build tree, a
+// portable copy); else ../share/blinkett/ relative to it when that holds Base/ (an installed
+// copy); else the program's directory, where the missing packages are then reported.
+DataLocation FindDataLocation(const std::string& programDirectory);
 
 }  // namespace bk::platform

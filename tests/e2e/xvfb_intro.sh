@@ -7,25 +7,8 @@
 # Usage: xvfb_intro.sh PROGRAM-DIRECTORY
 set -eu
 bin="$1"
-work=$(mktemp -d)
-xpid=""
-ppid=""
-cleanup() {
-    [ -n "$ppid" ] && kill "$ppid" 2>/dev/null || true
-    [ -n "$xpid" ] && kill "$xpid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    [ -f "$work/program.log" ] && sed 's/^/program: /' "$work/program.log" >&2
-    exit 1
-}
-
-mkdir "$work/app"
-cp "$bin/blinkett" "$work/app/"
-cp -r "$bin/Base" "$bin/Games" "$work/app/"
-rm -f "$work/app/Base/BKConfig.cfg"
+. "$(dirname "$0")/xvfb_common.sh"
+copy_program
 
 # Without any display: one clear line, exit code 1, no crash.
 status=0
@@ -36,18 +19,7 @@ grep -q '^Blinkett needs a graphical desktop' "$work/nodisplay.log" || fail "wit
 [ "$(wc -l <"$work/nodisplay.log")" -eq 1 ] || fail "without a display, more than one line: $(cat "$work/nodisplay.log")"
 rm -f "$work/app/Base/BKConfig.cfg"
 
-# A display number nobody uses.
-n=90
-while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-export DISPLAY=":$n"
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xpid=$!
-i=0
-until xdotool getdisplaygeometry >/dev/null 2>&1; do
-    i=$((i + 1))
-    [ $i -gt 100 ] && fail "the X server did not start"
-    sleep 0.1
-done
+start_xvfb 1024x768
 
 # What the intro must look like: the intro picture scaled to the whole screen.
 "$bin/bkz" cat "$bin/Base/Base.bkz" Intro.bmp >"$work/intro.bmp"
@@ -56,41 +28,9 @@ convert "$work/intro.bmp" -resize '1024x768!' "$work/intro.png"
 SDL_AUDIODRIVER=dummy "$work/app/blinkett" >"$work/program.log" 2>&1 &
 ppid=$!
 
-# The normalised root-mean-square difference between the screen (or its part CROP, as
-# WxH+X+Y) and a picture (0 is equal).
-difference() {
-    import -window root "$work/screen.png" 2>/dev/null || { echo 1; return; }
-    if [ -n "${2:-}" ]; then
-        convert "$work/screen.png" -crop "$2" +repage "$work/screen.png"
-    fi
-    compare -metric RMSE "$work/screen.png" "$1" null: 2>&1 | sed -n 's/.*(\([0-9.e-]*\)).*/\1/p'
-}
-# Waits up to 20 s until the screen (or part) is near a picture.
-await() {
-    i=0
-    while :; do
-        d=$(difference "$1" "${3:-}")
-        near "$d" "$2" && return 0
-        i=$((i + 1))
-        [ $i -gt 40 ] && return 1
-        sleep 0.5
-    done
-}
-near() { awk -v d="$1" -v limit="$2" 'BEGIN { exit !(d != "" && d < limit) }'; }
+wait_for "the intro" "$work/intro.png"
 
-i=0
-while :; do
-    kill -0 "$ppid" 2>/dev/null || fail "the program ended before showing the intro"
-    d=$(difference "$work/intro.png")
-    near "$d" 0.06 && break
-    i=$((i + 1))
-    [ $i -gt 120 ] && fail "no intro on the screen after 60 s (difference $d)"
-    sleep 0.5
-done
-echo "intro shown (difference $d)"
-
-window=$(xdotool search --name '^Blinkett$' | head -1)
-[ -n "$window" ] || fail "no window named Blinkett"
+program_window
 xdotool key --window "$window" space
 sleep 1
 d=$(difference "$work/intro.png")
@@ -125,15 +65,6 @@ xdotool key --window "$window" Escape
 sleep 0.5
 xdotool key --window "$window" Return
 
-i=0
-while kill -0 "$ppid" 2>/dev/null; do
-    i=$((i + 1))
-    [ $i -gt 100 ] && fail "the program did not end after Enter on the exit screen"
-    sleep 0.1
-done
-status=0
-wait "$ppid" || status=$?
-ppid=""
-[ "$status" -eq 0 ] || fail "exit code $status"
+await_exit
 grep -q '^Fullscreen = 1' "$work/app/Base/BKConfig.cfg" || fail "no settings file written"
 echo "PASS"

@@ -6,37 +6,10 @@
 # Usage: xvfb_language.sh PROGRAM-DIRECTORY
 set -eu
 bin="$1"
-work=$(mktemp -d)
-xpid=""
-ppid=""
-cleanup() {
-    [ -n "$ppid" ] && kill "$ppid" 2>/dev/null || true
-    [ -n "$xpid" ] && kill "$xpid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    [ -f "$work/program.log" ] && sed 's/^/program: /' "$work/program.log" >&2
-    exit 1
-}
+. "$(dirname "$0")/xvfb_common.sh"
+copy_program
+start_xvfb 1024x768
 
-mkdir "$work/app"
-cp "$bin/blinkett" "$work/app/"
-cp -r "$bin/Base" "$bin/Games" "$work/app/"
-rm -f "$work/app/Base/BKConfig.cfg"
-
-n=90
-while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-export DISPLAY=":$n"
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xpid=$!
-i=0
-until xdotool getdisplaygeometry >/dev/null 2>&1; do
-    i=$((i + 1))
-    [ $i -gt 100 ] && fail "the X server did not start"
-    sleep 0.1
-done
 # The pointer in the corner, over no button, so only the keys choose.
 xdotool mousemove 1 1
 
@@ -56,46 +29,16 @@ for name in SelectLanguage Settings; do
     done
 done
 
-# The normalised root-mean-square difference between the screen (or its caption strip) and a
-# picture (0 is equal).
-difference() {
-    import -window root "$work/screen.png" 2>/dev/null || { echo 1; return; }
-    compare -metric RMSE "$work/screen.png" "$1" null: 2>&1 | sed -n 's/.*(\([0-9.e-]*\)).*/\1/p'
-}
-caption_difference() {
-    import -window root "$work/screen.png" 2>/dev/null || { echo 1; return; }
-    convert "$work/screen.png" -crop 924x102+100+0 +repage "$work/strip.png"
-    compare -metric RMSE "$work/strip.png" "$1" null: 2>&1 | sed -n 's/.*(\([0-9.e-]*\)).*/\1/p'
-}
-near() { awk -v d="$1" -v limit="$2" 'BEGIN { exit !(d != "" && d < limit) }'; }
-# Waits until the screen (or its caption strip, with "caption") shows the picture.
-wait_for() { # WHAT PICTURE [caption]
-    i=0
-    while :; do
-        kill -0 "$ppid" 2>/dev/null || fail "the program ended before showing $1"
-        if [ "${3:-}" = caption ]; then d=$(caption_difference "$2"); else d=$(difference "$2"); fi
-        near "$d" 0.06 && break
-        i=$((i + 1))
-        [ $i -gt 120 ] && fail "no $1 on the screen after 60 s (difference $d)"
-        sleep 0.5
-    done
-    echo "$1 shown (difference $d)"
-}
+strip=924x102+100+0
 # What wait_for just found must be clearly further from the English picture.
-not_english() { # ENGLISH-PICTURE [caption]
-    if [ "${2:-}" = caption ]; then e=$(caption_difference "$1"); else e=$(difference "$1"); fi
+not_english() { # ENGLISH-PICTURE [CROP]
+    e=$(difference "$1" "${2:-}")
     awk -v d="$d" -v e="$e" 'BEGIN { exit !(e != "" && e > d + 0.02) }' ||
         fail "the screen is as near the English picture (difference $e) as the Russian one ($d)"
 }
 start() {
     LANG=C LC_ALL=C SDL_AUDIODRIVER=dummy "$work/app/blinkett" >>"$work/program.log" 2>&1 &
     ppid=$!
-}
-keys() {
-    for k in "$@"; do
-        xdotool key --window "$window" "$k"
-        sleep 0.3
-    done
 }
 quit() { # ESCAPES: how many Esc presses lead to the exit screen
     i=0
@@ -104,32 +47,22 @@ quit() { # ESCAPES: how many Esc presses lead to the exit screen
         i=$((i + 1))
     done
     keys Return
-    i=0
-    while kill -0 "$ppid" 2>/dev/null; do
-        i=$((i + 1))
-        [ $i -gt 100 ] && fail "the program did not end from the exit screen"
-        sleep 0.1
-    done
-    status=0
-    wait "$ppid" || status=$?
-    ppid=""
-    [ "$status" -eq 0 ] || fail "exit code $status"
+    await_exit
 }
 
 start
 wait_for "the intro" "$work/intro.png"
-window=$(xdotool search --name '^Blinkett$' | head -1)
-[ -n "$window" ] || fail "no window named Blinkett"
+program_window
 # Game selection, Tab twice to Settings; on the graphics page five Tabs reach Languages (the
 # hidden Accept and Graphics tabs are skipped).
 keys space Tab Tab space
-wait_for "the English settings caption" "$work/Settings-Base.png" caption
+wait_for "the English settings caption" "$work/Settings-Base.png" "$strip"
 keys Tab Tab Tab Tab Tab space
-wait_for "the English language caption" "$work/SelectLanguage-Base.png" caption
+wait_for "the English language caption" "$work/SelectLanguage-Base.png" "$strip"
 # English, German, Russian: Down twice, then Enter accepts.
 keys Down Down Return
-wait_for "the Russian language caption" "$work/SelectLanguage-ru.png" caption
-not_english "$work/SelectLanguage-Base.png" caption
+wait_for "the Russian language caption" "$work/SelectLanguage-ru.png" "$strip"
+not_english "$work/SelectLanguage-Base.png" "$strip"
 grep -q '^LanguageIndex = 2' "$work/app/Base/BKConfig.cfg" || fail "the choice was not saved at once"
 # Back to the graphics page, the game selection, the exit screen; Enter ends the program.
 quit 3
@@ -137,10 +70,10 @@ quit 3
 start
 wait_for "the Russian intro" "$work/intro-ru.png"
 not_english "$work/intro.png"
-window=$(xdotool search --name '^Blinkett$' | head -1)
+program_window
 keys space Tab Tab space
-wait_for "the Russian settings caption after the restart" "$work/Settings-ru.png" caption
-not_english "$work/Settings-Base.png" caption
+wait_for "the Russian settings caption after the restart" "$work/Settings-ru.png" "$strip"
+not_english "$work/Settings-Base.png" "$strip"
 quit 2
 grep -q '^LanguageIndex = 2' "$work/app/Base/BKConfig.cfg" || fail "the language was not kept"
 echo "PASS"

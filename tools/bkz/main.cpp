@@ -37,7 +37,7 @@ void PrintCommand(std::FILE* out, const Command& command) {
 }
 
 int Usage(std::FILE* out) {
-    std::fprintf(out, "Usage: bkz COMMAND ARGUMENTS\n\n");
+    std::fprintf(out, "Usage: bkz COMMAND ARGUMENTS\n       bkz --help | --version\n\n");
     for (const Command& command : Commands()) {
         PrintCommand(out, command);
     }
@@ -107,6 +107,10 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         return bkz::Usage(stdout);
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("bkz %s\n", BK_VERSION);
+        return 0;
     }
     for (const bkz::Command& command : bkz::Commands()) {
         if (std::strcmp(argv[1], command.name) == 0) {

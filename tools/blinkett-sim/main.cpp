@@ -34,6 +34,7 @@ once, so another program can drive blinkett-sim one command at a time through pi
 An unknown id prints "Cannot find module " followed by the id on standard error and exits with
 status 2; a malformed command prints its line number and the reason and exits with status 2.
 Each step is GameDriver::Step with maxCount = the game's segment capacity.
+blinkett-sim --help prints this text, blinkett-sim --version the version.
 )";
 
 int UsageError(std::string_view reason) {
@@ -53,6 +54,10 @@ int main(int argc, char** argv) {
         std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
+            return 0;
+        }
+        if (arg == "--version") {
+            std::cout << "blinkett-sim " << BK_VERSION << "\n";
             return 0;
         }
         if (arg == "--trace") {
