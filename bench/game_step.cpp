@@ -9,8 +9,11 @@
 #include "core/random.h"
 #include "games/driver_registry.h"
 #include "games/handheld_logic.h"
+#include "games/logics/egg_logic.h"
 
 namespace {
+
+using bk::EggLogic;
 
 void BM_EggStepInPlay(benchmark::State& state) {
     bk::SeedRandom(1);
@@ -25,13 +28,15 @@ void BM_EggStepInPlay(benchmark::State& state) {
     std::int64_t playSteps = 0;
     for (auto _ : state) {
         bk::ButtonMask buttons = step / 40 % 2 == 0 ? bk::ButtonDownLeft : bk::ButtonDownRight;
-        if (logic->State == 20 || logic->State <= 3 || logic->State == 6) {
+        if (logic->State == EggLogic::GameOver || logic->State <= EggLogic::AlarmTime ||
+            logic->State == EggLogic::ClockEntry) {
             buttons = bk::ButtonGameB;
         }
         driver.Step(buttons, 74, segments.data(), sound);
         benchmark::DoNotOptimize(segments.data());
         benchmark::DoNotOptimize(sound);
-        playSteps += logic->State >= 5 && logic->State != 6 && logic->State < 20;
+        playSteps += logic->State >= EggLogic::Resume && logic->State != EggLogic::ClockEntry &&
+                     logic->State < EggLogic::GameOver;
         ++step;
     }
     state.counters["play_share"] = static_cast<double>(playSteps) / static_cast<double>(step);

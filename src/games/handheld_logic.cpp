@@ -10,13 +10,7 @@ void HandheldClock::SetMisses(std::int32_t n) {
 }
 
 void HandheldClock::Reset() {
-    State = 0;
-    Hours = 0;
-    Minutes = 0;
-    MinuteMillis = 0;
-    Score = 0;
-    Misses = 0;
-    Countdown = 0;
+    static_cast<ClockFields&>(*this) = ClockFields{};
 }
 
 void HandheldClock::SetHours(std::int32_t h) {
@@ -28,7 +22,7 @@ void HandheldClock::SetMinutes(std::int32_t m) {
 }
 
 void HandheldClock::AdvanceClock() {
-    if (State == 0) {
+    if (State == kPowerOn) {
         return;
     }
     MinuteMillis = (MinuteMillis + 10) % 60000;
@@ -52,41 +46,39 @@ void HandheldModes::Reset() {
 
 void HandheldAlarm::Reset() {
     HandheldModes::Reset();
-    AlarmState = 0;
-    AlarmHours = 12;
-    AlarmMinutes = 0;
+    static_cast<AlarmFields&>(*this) = AlarmFields{};
 }
 
 HandheldAlarm::AlarmAction HandheldAlarm::UpdateAlarm() {
     bool alarmMinute = Hours == AlarmHours && Minutes == AlarmMinutes;
     switch (AlarmState) {
-        case 1:
+        case AlarmState::Armed:
             if (alarmMinute) {
-                AlarmState = 2;
+                AlarmState = AlarmState::Sounding;
             }
             return AlarmAction::None;
-        case 2:
+        case AlarmState::Sounding:
             if (!alarmMinute) {
-                AlarmState = 1;
+                AlarmState = AlarmState::Armed;
                 return AlarmAction::None;
             }
             // Countdown may be below 0 here; % then keeps its sign, which counts as the quiet
             // half of the period.
             if (Countdown % 1000 <= 500) {
-                AlarmState = 3;
+                AlarmState = AlarmState::Quiet;
                 return AlarmAction::Beep;
             }
             return AlarmAction::Redraw;
-        case 3:
+        case AlarmState::Quiet:
             if (!alarmMinute) {
-                AlarmState = 1;
+                AlarmState = AlarmState::Armed;
             } else if (Countdown % 1000 > 500) {
-                AlarmState = 2;
+                AlarmState = AlarmState::Sounding;
             }
             return AlarmAction::None;
-        case 4:
+        case AlarmState::Silenced:
             if (!alarmMinute) {
-                AlarmState = 1;
+                AlarmState = AlarmState::Armed;
             }
             return AlarmAction::None;
         default:
@@ -95,13 +87,14 @@ HandheldAlarm::AlarmAction HandheldAlarm::UpdateAlarm() {
 }
 
 void HandheldAlarm::SilenceAlarm() {
-    if (AlarmState >= 2) {
-        AlarmState = 4;
+    // Ringing in either phase, or already silenced.
+    if (AlarmState >= AlarmState::Sounding) {
+        AlarmState = AlarmState::Silenced;
     }
 }
 
 void HandheldAlarm::ToggleAlarm() {
-    AlarmState = AlarmState == 0 ? 1 : 0;
+    AlarmState = AlarmState == AlarmState::Off ? AlarmState::Armed : AlarmState::Off;
 }
 
 ButtonFlags ButtonFlags::FromMask(ButtonMask mask) {
@@ -259,6 +252,16 @@ void HandheldLogic::DrawScore(const DisplayLayout& layout, std::int32_t value) {
     DrawDigit(layout.Digits[0], value < 100 ? kBlankDigit : value % 1000 / 100);
     DrawDigit(layout.Digits[1], value < 10 ? kBlankDigit : value % 100 / 10);
     DrawDigit(layout.Digits[2], value % 10);
+}
+
+void HandheldLogic::DrawModeMark(int gameAMark, int gameBMark) {
+    SetSegment(gameAMark, GameB == 0);
+    SetSegment(gameBMark, GameB != 0);
+}
+
+void HandheldLogic::DrawAlarmAndRinging(int symbol, int ringing) {
+    SetSegment(symbol, AlarmState != AlarmState::Off);
+    SetSegment(ringing, AlarmState == AlarmState::Quiet);
 }
 
 }  // namespace bk

@@ -12,8 +12,23 @@
 
 namespace bk {
 
-class HandheldClock {
+// The clock's fields at their power-on values. HandheldClock::Reset assigns a fresh copy, so
+// the values are written here once.
+struct ClockFields {
+    std::int32_t State = 0;         // a state of the game's enum StateId; 0 is power-on
+    std::int32_t Hours = 0;         // 0..23
+    std::int32_t Minutes = 0;       // 0..59
+    std::int32_t MinuteMillis = 0;  // ms elapsed in the current minute, 0..59990
+    std::int32_t Score = 0;         // 0..999
+    std::int32_t Misses = 0;        // unit and limit per game
+    std::int32_t Countdown = 0;     // ms the current state still waits before it acts
+};
+
+class HandheldClock : public ClockFields {
 public:
+    // Every game numbers its power-on state, where the time is set, 0.
+    static constexpr std::int32_t kPowerOn = 0;
+
     // The fields already hold their power-on values, as Reset would leave them.
     HandheldClock() = default;
     virtual ~HandheldClock() = default;
@@ -26,14 +41,6 @@ public:
     // Store the value clamped to 0..23 and 0..59; neither touches MinuteMillis nor the alarm.
     void SetHours(std::int32_t h);
     void SetMinutes(std::int32_t m);
-
-    std::int32_t State = 0;         // state of the game's state machine; 0 is power-on
-    std::int32_t Hours = 0;         // 0..23
-    std::int32_t Minutes = 0;       // 0..59
-    std::int32_t MinuteMillis = 0;  // ms elapsed in the current minute, 0..59990
-    std::int32_t Score = 0;         // 0..999
-    std::int32_t Misses = 0;        // unit and limit per game
-    std::int32_t Countdown = 0;     // ms the current state still waits before it acts
 
 protected:
     // One step of the clock: 10 ms, carrying into minutes and hours. The clock stands still in
@@ -51,15 +58,26 @@ public:
     std::int32_t GameB = 0;  // 0 game A, 1 game B
 };
 
-class HandheldAlarm : public HandheldModes {
-public:
-    void Reset() override;
+// The alarm as the Alarm button and the clock move it on, numbered 0..4 in this order.
+enum class AlarmState : std::uint8_t {
+    Off,
+    Armed,     // rings when the clock reaches the alarm time
+    Sounding,  // ringing, sounding phase
+    Quiet,     // ringing, quiet phase
+    Silenced,  // for the rest of the alarm minute
+};
 
-    // 0 off, 1 armed, 2 ringing (sounding phase), 3 ringing (quiet phase), 4 silenced for the
-    // rest of the alarm minute.
-    std::uint8_t AlarmState = 0;
+// The alarm's fields at their power-on values: off, set to 12:00.
+struct AlarmFields {
+    // Qualified: the field has the name of its type.
+    bk::AlarmState AlarmState = bk::AlarmState::Off;
     std::int32_t AlarmHours = 12;
     std::int32_t AlarmMinutes = 0;
+};
+
+class HandheldAlarm : public HandheldModes, public AlarmFields {
+public:
+    void Reset() override;
 
 protected:
     // What one step of the alarm asks of the game.
@@ -169,7 +187,8 @@ public:
     // The driver ignores SetClock in the power-on state for the logics that say so.
     static constexpr bool kIgnoresClockInPowerOn = false;
 
-    std::int32_t HiScoreA = 0;  // best score of game A, kept only while the logic lives
+    // Best scores, kept only while the logic lives; the Reset button loses them as well.
+    std::int32_t HiScoreA = 0;  // best score of game A
     std::int32_t HiScoreB = 0;  // best score of game B
 
 protected:
@@ -219,6 +238,11 @@ protected:
     void DrawTime(const DisplayLayout& layout, std::int32_t h, std::int32_t m);
     // A score 0..999 with its leading zeros blank; AM, PM, colon and the hours' one dark.
     void DrawScore(const DisplayLayout& layout, std::int32_t value);
+    // The mark of the current mode: one of the two segments lit.
+    void DrawModeMark(int gameAMark, int gameBMark);
+    // The alarm of the games that show it with two segments: the symbol lit while the alarm is
+    // on, the second one lit in the quiet phase of its ringing, so that it blinks.
+    void DrawAlarmAndRinging(int symbol, int ringing);
 
 private:
     SegmentStates segments_;

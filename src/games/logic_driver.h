@@ -78,7 +78,7 @@ private:
     }
 
     static void SetClock(std::int32_t hours, std::int32_t minutes) {
-        if (!logic_ || (Logic::kIgnoresClockInPowerOn && logic_->State == 0)) {
+        if (!logic_ || (Logic::kIgnoresClockInPowerOn && logic_->State == HandheldClock::kPowerOn)) {
             return;
         }
         logic_->SetHours(hours);

@@ -94,7 +94,7 @@ std::set<std::vector<std::uint8_t>> ShownTogether(const bk::DriverRow& row, std:
                        : (1u << bits[static_cast<std::size_t>(bk::Random(static_cast<int>(bits.size())))]);
         }
         bk::HandheldLogic* logic = session.Logic();
-        if (step % 20000 == 19000 && logic->AlarmState == 1) {
+        if (step % 20000 == 19000 && logic->AlarmState == bk::AlarmState::Armed) {
             session.QueueClock(logic->AlarmHours, logic->AlarmMinutes);
         }
         session.Step(held);
@@ -104,7 +104,7 @@ std::set<std::vector<std::uint8_t>> ShownTogether(const bk::DriverRow& row, std:
             continue;
         }
         last.assign(now.begin(), now.end());
-        if (session.Logic()->State == 0) {
+        if (session.Logic()->State == bk::HandheldClock::kPowerOn) {
             powerOn = last;
         } else if (last != powerOn) {
             shown.insert(last);

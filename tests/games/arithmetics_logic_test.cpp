@@ -100,7 +100,7 @@ constexpr std::array<int, 4> kShown = {412, 97, 412, 5};
 std::function<void(HandheldLogic&)> Choosing(const std::function<void(ArithmeticsLogic&)>& more = {}) {
     return [more](HandheldLogic& logic) {
         ArithmeticsLogic& game = Arithmetics(logic);
-        game.State = 7;
+        game.State = ArithmeticsLogic::Choosing;
         game.Countdown = 100;
         game.GameB = 1;
         game.Choice = 0;
@@ -144,27 +144,36 @@ TEST(ArithmeticsLogicTest, RegistryRow) {
 
 TEST(ArithmeticsLogicTest, ClockAndModes) {
     Check({
-        {"power-on: every figure lit, 12:00 AM", {}, "run 1\ndump\n", {Status(1, 0, 0, 0, -1, PowerOn(0, 0))}},
+        {"power-on: every figure lit, 12:00 AM",
+         {},
+         "run 1\ndump\n",
+         {Status(1, ArithmeticsLogic::PowerOn, 0, 0, -1, PowerOn(0, 0))}},
         // The hours' tens digit is blank below 10 and a full digit from 10.
         {"9:05 and 10:05",
          {},
          "clock 9 5\nrun 1\ndump\nclock 22 5\nrun 25\ndump\n",
-         {Status(1, 0, 0, 0, -1, PowerOn(9, 5)), Status(26, 0, 0, 0, -1, PowerOn(22, 5))}},
+         {Status(1, ArithmeticsLogic::PowerOn, 0, 0, -1, PowerOn(9, 5)),
+          Status(26, ArithmeticsLogic::PowerOn, 0, 0, -1, PowerOn(22, 5))}},
         {"the diagonal buttons set the time",
          {},
          "hold 0xA00 1\ndump\nrun 24\nhold 0x1400 1\ndump\n",
-         {Status(1, 0, 0, 0, -1, PowerOn(2, 0)), Status(26, 0, 0, 0, -1, PowerOn(2, 2))}},
+         {Status(1, ArithmeticsLogic::PowerOn, 0, 0, -1, PowerOn(2, 0)),
+          Status(26, ArithmeticsLogic::PowerOn, 0, 0, -1, PowerOn(2, 2))}},
         // Game A holds the state still and starts nothing; released, the time setting goes on.
-        {"Game A starts nothing", {}, "hold 0x1 30\nhold 0x200 1\ndump\n", {Status(31, 0, 0, 0, -1, PowerOn(1, 0))}},
+        {"Game A starts nothing",
+         {},
+         "hold 0x1 30\nhold 0x200 1\ndump\n",
+         {Status(31, ArithmeticsLogic::PowerOn, 0, 0, -1, PowerOn(1, 0))}},
         {"Time shows the alarm time",
          {},
          "hold 0x4 3\ndump\nrun 1\ndump\n",
-         {Status(3, 3, 0, 0, -1, ClockShown(12, 0, {})), Status(4, 6, 0, 0, -1, ClockShown(12, 0, {}))}},
+         {Status(3, ArithmeticsLogic::AlarmTime, 0, 0, -1, ClockShown(12, 0, {})),
+          Status(4, ArithmeticsLogic::ClockEntry, 0, 0, -1, ClockShown(12, 0, {}))}},
         // After the clock entry the second number is marked; the clock then marks at random.
         {"the clock",
          {},
          "hold 0x4 1\nrun 2\ndump\n",
-         {Status(3, 1, 0, 0, -1, ClockShown(0, 0, {kChoiceFrame, kChoiceMark[1]}))}},
+         {Status(3, ArithmeticsLogic::Clock, 0, 0, -1, ClockShown(0, 0, {kChoiceFrame, kChoiceMark[1]}))}},
         // Game B shows game B's best score while held and starts on release with sound 1; new
         // numbers come 250 ms later, none marked.
         {"Game B starts a game",
@@ -173,31 +182,33 @@ TEST(ArithmeticsLogicTest, ClockAndModes) {
              logic.HiScoreB = 70;
          },
          "hold 0x2 2\ndump\nrun 1\ndump\n" + DumpAt(3, {28}),
-         {Status(2, 4, 0, 0, -1, ScoreShown(70, {})), Status(3, 5, 0, 0, 1, ScoreShown(70, {})),
-          Status(28, 7, 0, 0, -1, Play(0, 0, {0, 0, 0, 0}, {}))},
+         {Status(2, ArithmeticsLogic::GameStart, 0, 0, -1, ScoreShown(70, {})),
+          Status(3, ArithmeticsLogic::NewNumbers, 0, 0, 1, ScoreShown(70, {})),
+          Status(28, ArithmeticsLogic::Choosing, 0, 0, -1, Play(0, 0, {0, 0, 0, 0}, {}))},
          {kNumbers}},
     });
 }
 
 TEST(ArithmeticsLogicTest, RightChoices) {
     // A press marks at once; the choice is judged at the end of the period (step 10): the
-    // largest number, ties counting, is right (state 8); a period later the point counts and
-    // new numbers follow after 250 ms.
+    // largest number, ties counting, is right (the Right state); a period later the point
+    // counts and new numbers follow after 250 ms.
     for (int choice : {1, 3}) {
         ButtonMask button = choice == 1 ? ButtonUpLeft : ButtonDownLeft;
-        Check(
-            {{"number " + std::to_string(choice),
-              Choosing(),
-              "hold " + std::to_string(button) + " 1\ndump\n" + DumpAt(1, {9, 10, 35, 59}),
-              {Status(1, 7, 0, 0, -1, Play(0, choice, kShown, {})), Status(9, 7, 0, 0, -1, Play(0, choice, kShown, {})),
-               Status(10, 8, 0, 0, -1, Play(0, choice, kShown, {})),
-               Status(35, 5, 1, 0, -1, Play(1, choice, kShown, {})),
-               Status(59, 5, 1, 0, -1, Play(1, choice, kShown, {}))}}});
+        Check({{"number " + std::to_string(choice),
+                Choosing(),
+                "hold " + std::to_string(button) + " 1\ndump\n" + DumpAt(1, {9, 10, 35, 59}),
+                {Status(1, ArithmeticsLogic::Choosing, 0, 0, -1, Play(0, choice, kShown, {})),
+                 Status(9, ArithmeticsLogic::Choosing, 0, 0, -1, Play(0, choice, kShown, {})),
+                 Status(10, ArithmeticsLogic::Right, 0, 0, -1, Play(0, choice, kShown, {})),
+                 Status(35, ArithmeticsLogic::NewNumbers, 1, 0, -1, Play(1, choice, kShown, {})),
+                 Status(59, ArithmeticsLogic::NewNumbers, 1, 0, -1, Play(1, choice, kShown, {}))}}});
     }
     Check({{"a later press changes the mark before the judgement",
             Choosing(),
             "hold 0x400 1\nhold 0x200 1\ndump\n" + DumpAt(2, {10}),
-            {Status(2, 7, 0, 0, -1, Play(0, 1, kShown, {})), Status(10, 8, 0, 0, -1, Play(0, 1, kShown, {}))}}});
+            {Status(2, ArithmeticsLogic::Choosing, 0, 0, -1, Play(0, 1, kShown, {})),
+             Status(10, ArithmeticsLogic::Right, 0, 0, -1, Play(0, 1, kShown, {}))}}});
 }
 
 TEST(ArithmeticsLogicTest, WrongChoicesWaitFiveSeconds) {
@@ -209,15 +220,18 @@ TEST(ArithmeticsLogicTest, WrongChoicesWaitFiveSeconds) {
         Check({{"number " + std::to_string(choice),
                 Choosing(),
                 "hold " + std::to_string(button) + " 1\n" + DumpAt(1, {10, 35, 534, 535}),
-                {Status(10, 9, 0, 0, 3, Play(0, choice, kShown, {})), Status(35, 5, 0, 1, -1, missed),
-                 Status(534, 5, 0, 1, -1, missed), Status(535, 7, 0, 1, -1, Play(0, 0, kShown, {kMissMark[0]}))},
+                {Status(10, ArithmeticsLogic::Wrong, 0, 0, 3, Play(0, choice, kShown, {})),
+                 Status(35, ArithmeticsLogic::NewNumbers, 0, 1, -1, missed),
+                 Status(534, ArithmeticsLogic::NewNumbers, 0, 1, -1, missed),
+                 Status(535, ArithmeticsLogic::Choosing, 0, 1, -1, Play(0, 0, kShown, {kMissMark[0]}))},
                 {kNumbers}}});
     }
     // Without a mark the numbers simply stay.
     Check({{"no mark, no time limit",
             Choosing(),
             DumpAt(0, {10, 10000}),
-            {Status(10, 7, 0, 0, -1, Play(0, 0, kShown, {})), Status(10000, 7, 0, 0, -1, Play(0, 0, kShown, {}))}}});
+            {Status(10, ArithmeticsLogic::Choosing, 0, 0, -1, Play(0, 0, kShown, {})),
+             Status(10000, ArithmeticsLogic::Choosing, 0, 0, -1, Play(0, 0, kShown, {}))}}});
 }
 
 TEST(ArithmeticsLogicTest, ThirdWrongChoiceEndsTheGame) {
@@ -232,12 +246,16 @@ TEST(ArithmeticsLogicTest, ThirdWrongChoiceEndsTheGame) {
             }),
             "hold 0x400 1\n" + DumpAt(1, {35}) + "hold 0x1000 1\ndump\n" + DumpAt(36, {30034, 30035, 30036}) +
                 "hold 0x2 2\ndump\n",
-            {Status(35, 20, 5, 3, 2, Play(5, 2, kShown, {kMissMark[0], kMissMark[1], kMissMark[2]})),
-             Status(36, 20, 5, 3, -1, Play(5, 4, kShown, {kMissMark[0], kMissMark[1], kMissMark[2]})),
-             Status(30034, 20, 5, 3, -1, Play(5, 4, kShown, {kMissMark[0], kMissMark[1], kMissMark[2]})),
-             Status(30035, 6, 5, 3, -1, Play(5, 4, kShown, {kMissMark[0], kMissMark[1], kMissMark[2]})),
-             Status(30036, 1, 5, 3, -1, ClockShown(0, 5, {kChoiceFrame, kChoiceMark[1]})),
-             Status(30038, 4, 0, 0, -1, ScoreShown(5, {}))}}});
+            {Status(35, ArithmeticsLogic::GameOver, 5, 3, 2,
+                    Play(5, 2, kShown, {kMissMark[0], kMissMark[1], kMissMark[2]})),
+             Status(36, ArithmeticsLogic::GameOver, 5, 3, -1,
+                    Play(5, 4, kShown, {kMissMark[0], kMissMark[1], kMissMark[2]})),
+             Status(30034, ArithmeticsLogic::GameOver, 5, 3, -1,
+                    Play(5, 4, kShown, {kMissMark[0], kMissMark[1], kMissMark[2]})),
+             Status(30035, ArithmeticsLogic::ClockEntry, 5, 3, -1,
+                    Play(5, 4, kShown, {kMissMark[0], kMissMark[1], kMissMark[2]})),
+             Status(30036, ArithmeticsLogic::Clock, 5, 3, -1, ClockShown(0, 5, {kChoiceFrame, kChoiceMark[1]})),
+             Status(30038, ArithmeticsLogic::GameStart, 0, 0, -1, ScoreShown(5, {}))}}});
 }
 
 TEST(ArithmeticsLogicTest, AlarmBellAndTheModeButtons) {
@@ -246,15 +264,19 @@ TEST(ArithmeticsLogicTest, AlarmBellAndTheModeButtons) {
     // the alarm time without silencing it.
     struct Case {
         ButtonMask Buttons;
-        int State, AlarmState;
+        std::int32_t State;
+        bk::AlarmState AlarmState;
     };
-    for (const Case& c : {Case{0, 1, 3}, Case{ButtonGameA, 1, 4}, Case{ButtonGameB, 4, 4}, Case{ButtonTime, 3, 3}}) {
+    for (const Case& c : {Case{0, ArithmeticsLogic::Clock, AlarmState::Quiet},
+                          Case{ButtonGameA, ArithmeticsLogic::Clock, AlarmState::Silenced},
+                          Case{ButtonGameB, ArithmeticsLogic::GameStart, AlarmState::Silenced},
+                          Case{ButtonTime, ArithmeticsLogic::AlarmTime, AlarmState::Quiet}}) {
         SCOPED_TRACE(c.Buttons);
         SimSession session(*DriverRegistry::FindRow(u"IM50_MerryArithmetics"));
         ArithmeticsLogic& game = Arithmetics(*session.Logic());
-        game.State = 1;
+        game.State = ArithmeticsLogic::Clock;
         game.Countdown = 1000;
-        game.AlarmState = 2;
+        game.AlarmState = AlarmState::Sounding;
         game.AlarmHours = 0;
         session.Step(c.Buttons);
         EXPECT_EQ(session.LastSound(), 4);
@@ -265,9 +287,9 @@ TEST(ArithmeticsLogicTest, AlarmBellAndTheModeButtons) {
     // In play it rings without sound.
     SimSession session(*DriverRegistry::FindRow(u"IM50_MerryArithmetics"));
     ArithmeticsLogic& game = Arithmetics(*session.Logic());
-    game.State = 7;
+    game.State = ArithmeticsLogic::Choosing;
     game.Countdown = 1000;
-    game.AlarmState = 2;
+    game.AlarmState = AlarmState::Sounding;
     game.AlarmHours = 0;
     session.Step(0);
     EXPECT_EQ(session.LastSound(), -1);
@@ -301,7 +323,7 @@ TEST(ArithmeticsLogicTest, InvariantsHoldUnderRandomButtons) {
     std::set<int> states;
     ButtonMask buttons = 0;
     int hold = 0;
-    std::int64_t newNumbersFrom = -1;  // the step that entered state 5 from 8 or 9
+    std::int64_t newNumbersFrom = -1;  // the step that entered NewNumbers from Right or Wrong
     int newNumbersAfter = 0;           // 8 or 9
     int wrongWaits = 0;
     for (int step = 0; step < 600000; ++step) {
@@ -324,12 +346,13 @@ TEST(ArithmeticsLogicTest, InvariantsHoldUnderRandomButtons) {
                     buttons = 0;
                 }
             }
-        } else if (game.State == 7 && game.Choice == 0 && buttons == 0) {
+        } else if (game.State == ArithmeticsLogic::Choosing && game.Choice == 0 && buttons == 0) {
             // Mostly the largest number; a wrong one at each score ending in 7.
             auto largest = std::max_element(game.Numbers.begin(), game.Numbers.end()) - game.Numbers.begin();
             auto pick = game.Score % 10 == 7 ? (largest + 1) % 4 : largest;
             buttons = kDiagonals[static_cast<std::size_t>(pick)];
-        } else if (game.State <= 2 || game.State == 6 || game.State == 20) {
+        } else if (game.State <= ArithmeticsLogic::AlarmSetting || game.State == ArithmeticsLogic::ClockEntry ||
+                   game.State == ArithmeticsLogic::GameOver) {
             buttons = buttons != 0 ? 0 : ButtonGameB;
         } else {
             buttons = 0;
@@ -347,35 +370,39 @@ TEST(ArithmeticsLogicTest, InvariantsHoldUnderRandomButtons) {
         }
         ASSERT_LE(game.Choice, 4);
         bool reset = (buttons & ButtonReset) != 0;
-        if (game.State == 4 && prevState != 4 && !reset) {
+        if (game.State == ArithmeticsLogic::GameStart && prevState != ArithmeticsLogic::GameStart && !reset) {
             ASSERT_NE(buttons & ButtonGameB, 0u) << "step " << step;
         }
-        if (game.State == 5 || (game.State >= 7 && game.State <= 9)) {
+        if (game.State == ArithmeticsLogic::NewNumbers ||
+            (game.State >= ArithmeticsLogic::Choosing && game.State <= ArithmeticsLogic::Wrong)) {
             ASSERT_EQ(game.GameB, 1) << "step " << step;
         }
-        if (prevState == 7 && (game.State == 8 || game.State == 9) && !reset) {
+        if (prevState == ArithmeticsLogic::Choosing &&
+            (game.State == ArithmeticsLogic::Right || game.State == ArithmeticsLogic::Wrong) && !reset) {
             // A press in the judging step counts; the mark and the numbers stay until then.
-            ASSERT_EQ(game.State == 8, game.ChoiceIsRight()) << "step " << step;
+            ASSERT_EQ(game.State == ArithmeticsLogic::Right, game.ChoiceIsRight()) << "step " << step;
         }
-        bool restarted = reset || prevState == 4;
+        bool restarted = reset || prevState == ArithmeticsLogic::GameStart;
         if (game.Score != prevScore && !restarted) {
-            ASSERT_EQ(prevState, 8) << "step " << step;
+            ASSERT_EQ(prevState, ArithmeticsLogic::Right) << "step " << step;
             ASSERT_EQ(game.Score, (prevScore + 1) % 1000) << "step " << step;
         }
         if (game.Misses != prevMisses && !restarted) {
-            ASSERT_EQ(prevState, 9) << "step " << step;
+            ASSERT_EQ(prevState, ArithmeticsLogic::Wrong) << "step " << step;
             ASSERT_EQ(game.Misses, prevMisses + 1) << "step " << step;
         }
-        if (game.State == 20 && prevState == 9) {
+        if (game.State == ArithmeticsLogic::GameOver && prevState == ArithmeticsLogic::Wrong) {
             ASSERT_EQ(game.Misses, 3) << "step " << step;
         }
         ASSERT_LE(game.Misses, 3);
         if (reset) {
             newNumbersFrom = -1;
-        } else if (game.State == 5 && (prevState == 8 || prevState == 9)) {
+        } else if (game.State == ArithmeticsLogic::NewNumbers &&
+                   (prevState == ArithmeticsLogic::Right || prevState == ArithmeticsLogic::Wrong)) {
             newNumbersFrom = step;
             newNumbersAfter = prevState;
-        } else if (prevState == 5 && game.State == 7 && newNumbersFrom >= 0) {
+        } else if (prevState == ArithmeticsLogic::NewNumbers && game.State == ArithmeticsLogic::Choosing &&
+                   newNumbersFrom >= 0) {
             ASSERT_EQ(step - newNumbersFrom, newNumbersAfter == 9 ? 500 : 25) << "step " << step;
             wrongWaits += newNumbersAfter == 9 ? 1 : 0;
             newNumbersFrom = -1;
@@ -384,7 +411,10 @@ TEST(ArithmeticsLogicTest, InvariantsHoldUnderRandomButtons) {
             ASSERT_LE(segment, 1);
         }
     }
-    for (int state : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 20}) {
+    for (int state : {ArithmeticsLogic::PowerOn, ArithmeticsLogic::Clock, ArithmeticsLogic::AlarmSetting,
+                      ArithmeticsLogic::AlarmTime, ArithmeticsLogic::GameStart, ArithmeticsLogic::NewNumbers,
+                      ArithmeticsLogic::ClockEntry, ArithmeticsLogic::Choosing, ArithmeticsLogic::Right,
+                      ArithmeticsLogic::Wrong, ArithmeticsLogic::GameOver}) {
         EXPECT_TRUE(states.count(state)) << "never in state " << state;
     }
     EXPECT_GT(wrongWaits, 0);

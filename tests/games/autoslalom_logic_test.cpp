@@ -111,7 +111,7 @@ std::function<void(HandheldLogic&)> Racing(int lane, std::array<std::uint8_t, 3>
                                            std::function<void(AutoslalomLogic&)> more = {}) {
     return [=](HandheldLogic& logic) {
         AutoslalomLogic& slalom = Slalom(logic);
-        slalom.State = 6;
+        slalom.State = AutoslalomLogic::Race;
         slalom.Countdown = 10;
         slalom.Lane = static_cast<std::uint8_t>(lane);
         slalom.Obstacles = obstacles;
@@ -132,7 +132,8 @@ struct RecordedRun {
 // last game of this logic left it; a run starts with the symbol dark, whatever ran before.
 void DarkenAlarmSymbol() {
     SimSession session(*DriverRegistry::FindRow(u"IM23_Autoslalom"));
-    session.Logic()->State = 2;  // the alarm setting draws the symbol, here for an alarm off
+    session.Logic()->State =
+        AutoslalomLogic::AlarmSetting;  // the alarm setting draws the symbol, here for an alarm off
     session.Step(0);
     ASSERT_EQ(session.Segments()[kAlarmSymbol], 0);
 }
@@ -164,12 +165,13 @@ TEST(AutoslalomLogicTest, RegistryRow) {
 TEST(AutoslalomLogicTest, ClockInTwentyFourHourForm) {
     // Power-on: 12:00 without AM or PM; SetClock is shown at the next look at the buttons.
     std::vector<RecordedRun> runs = {
-        {"power-on", {}, "run 1\ndump\n", {Status(1, 0, 0, 0, -1, PowerOn(12, 0))}},
+        {"power-on", {}, "run 1\ndump\n", {Status(1, AutoslalomLogic::PowerOn, 0, 0, -1, PowerOn(12, 0))}},
         {"DownLeft and Left add an hour, Right and UpRight a minute, UpLeft an hour",
          {},
          "hold 0x800 1\nrun 24\nhold 0x40 1\nrun 24\nhold 0x400 1\nrun 24\nhold 0x200 1\ndump\nrun 24\nhold 0x20 "
          "1\ndump\n",
-         {Status(76, 0, 0, 0, -1, PowerOn(14, 2)), Status(101, 0, 0, 0, -1, PowerOn(15, 2))}},
+         {Status(76, AutoslalomLogic::PowerOn, 0, 0, -1, PowerOn(14, 2)),
+          Status(101, AutoslalomLogic::PowerOn, 0, 0, -1, PowerOn(15, 2))}},
     };
     struct Time {
         int Hours, Minutes;
@@ -178,7 +180,7 @@ TEST(AutoslalomLogicTest, ClockInTwentyFourHourForm) {
         runs.push_back({"the tens of the hours",
                         {},
                         "clock " + std::to_string(t.Hours) + " " + std::to_string(t.Minutes) + "\nrun 1\ndump\n",
-                        {Status(1, 0, 0, 0, -1, PowerOn(t.Hours, t.Minutes))}});
+                        {Status(1, AutoslalomLogic::PowerOn, 0, 0, -1, PowerOn(t.Hours, t.Minutes))}});
     }
     Lit alarmTime(kCapacity);
     Time24(alarmTime, 6, 0);
@@ -187,8 +189,12 @@ TEST(AutoslalomLogicTest, ClockInTwentyFourHourForm) {
     runs.push_back({"Time shows the alarm time, 6:00",
                     {},
                     "hold 0x4 3\ndump\nrun 1\ndump\n",
-                    {Status(3, 3, 0, 0, -1, alarmTime), Status(4, 21, 0, 0, -1, alarmTime)}});
-    runs.push_back({"Alarm arms it", {}, "hold 0x8 1\nrun 1\ndump\n", {Status(2, 2, 0, 0, -1, armed)}});
+                    {Status(3, AutoslalomLogic::AlarmTime, 0, 0, -1, alarmTime),
+                     Status(4, AutoslalomLogic::ClockEntry, 0, 0, -1, alarmTime)}});
+    runs.push_back({"Alarm arms it",
+                    {},
+                    "hold 0x8 1\nrun 1\ndump\n",
+                    {Status(2, AutoslalomLogic::AlarmSetting, 0, 0, -1, armed)}});
     Check(runs);
 }
 
@@ -200,8 +206,11 @@ TEST(AutoslalomLogicTest, LevelChoiceAndCountDown) {
             {},
             "hold 0x1 1\ndump\nrun 1\ndump\nhold 0x200 1\ndump\n" + Repeat("run 1\nhold 0x200 1\n", 14) +
                 "dump\nrun 1\nhold 0x200 1\ndump\n",
-            {Status(1, 4, 0, 0, 7, PowerOn(12, 0)), Status(2, 4, 0, 0, -1, level(1)), Status(3, 4, 0, 0, 6, level(2)),
-             Status(31, 4, 0, 0, 6, level(16)), Status(33, 4, 0, 0, 6, level(1))}}});
+            {Status(1, AutoslalomLogic::GameChosen, 0, 0, 7, PowerOn(12, 0)),
+             Status(2, AutoslalomLogic::GameChosen, 0, 0, -1, level(1)),
+             Status(3, AutoslalomLogic::GameChosen, 0, 0, 6, level(2)),
+             Status(31, AutoslalomLogic::GameChosen, 0, 0, 6, level(16)),
+             Status(33, AutoslalomLogic::GameChosen, 0, 0, 6, level(1))}}});
 
     // Game B at level 16: UpRight (sound 7) shows the best score while held; 200 ms after
     // the release the spares (sound 7), 4270 ms later three beeps a second apart (sound 1, the
@@ -210,16 +219,21 @@ TEST(AutoslalomLogicTest, LevelChoiceAndCountDown) {
     Lit best = Shown(12, true);
     Lit spares = Shown(0, true, {2, 3, 4});
     Lit ready = Shown(0, true, {kVehicle + 2});
-    Check(
-        {{"start and count-down",
-          [](HandheldLogic& logic) { logic.HiScoreB = 12; },
-          "hold 0x2 1\nrun 1\n" + Repeat("hold 0x200 1\nrun 1\n", 15) + "hold 0x400 3\ndump\nrun 1\ndump\n" +
-              DumpAt(36, {55, 56, 482, 483, 583, 683, 783, 815, 816, 838, 839}),
-          {Status(35, 5, 0, 0, -1, best), Status(36, 7, 0, 0, -1, best), Status(55, 7, 0, 0, -1, best),
-           Status(56, 8, 0, 0, 7, spares), Status(482, 8, 0, 0, -1, spares), Status(483, 9, 0, 0, 1, ready),
-           Status(583, 10, 0, 0, 1, ready), Status(683, 11, 0, 0, 1, ready), Status(783, 6, 0, 0, 8, ready),
-           Status(815, 6, 0, 0, -1, ready), Status(816, 6, 0, 0, 2, Race(0, 2, true, 0, true)),
-           Status(838, 6, 0, 0, -1, Race(0, 2, true, 0, true)), Status(839, 6, 0, 0, 2, Race(0, 2, true, 1, true))}}});
+    Check({{"start and count-down",
+            [](HandheldLogic& logic) { logic.HiScoreB = 12; },
+            "hold 0x2 1\nrun 1\n" + Repeat("hold 0x200 1\nrun 1\n", 15) + "hold 0x400 3\ndump\nrun 1\ndump\n" +
+                DumpAt(36, {55, 56, 482, 483, 583, 683, 783, 815, 816, 838, 839}),
+            {Status(35, AutoslalomLogic::StartHeld, 0, 0, -1, best),
+             Status(36, AutoslalomLogic::NewRace, 0, 0, -1, best), Status(55, AutoslalomLogic::NewRace, 0, 0, -1, best),
+             Status(56, AutoslalomLogic::CountDown1, 0, 0, 7, spares),
+             Status(482, AutoslalomLogic::CountDown1, 0, 0, -1, spares),
+             Status(483, AutoslalomLogic::CountDown2, 0, 0, 1, ready),
+             Status(583, AutoslalomLogic::CountDown3, 0, 0, 1, ready),
+             Status(683, AutoslalomLogic::CountDownEnd, 0, 0, 1, ready),
+             Status(783, AutoslalomLogic::Race, 0, 0, 8, ready), Status(815, AutoslalomLogic::Race, 0, 0, -1, ready),
+             Status(816, AutoslalomLogic::Race, 0, 0, 2, Race(0, 2, true, 0, true)),
+             Status(838, AutoslalomLogic::Race, 0, 0, -1, Race(0, 2, true, 0, true)),
+             Status(839, AutoslalomLogic::Race, 0, 0, 2, Race(0, 2, true, 1, true))}}});
 }
 
 TEST(AutoslalomLogicTest, PassingAndCrashing) {
@@ -231,18 +245,22 @@ TEST(AutoslalomLogicTest, PassingAndCrashing) {
         {"pass",
          Racing(2, {0x20, 0, 0}),
          DumpAt(0, {1, 6, 7, 40, 41}),
-         {Status(1, 12, 0, 0, 2, Race(0, 2, true, 0)), Status(6, 12, 0, 0, -1, Race(0, 2, true, 0)),
-          Status(7, 6, 1, 0, 5, Race(1, 2, true, 0)), Status(40, 6, 1, 0, -1, Race(1, 2, true, 0)),
-          Status(41, 6, 1, 0, 2, Race(1, 2, true, 1))}},
+         {Status(1, AutoslalomLogic::Point, 0, 0, 2, Race(0, 2, true, 0)),
+          Status(6, AutoslalomLogic::Point, 0, 0, -1, Race(0, 2, true, 0)),
+          Status(7, AutoslalomLogic::Race, 1, 0, 5, Race(1, 2, true, 0)),
+          Status(40, AutoslalomLogic::Race, 1, 0, -1, Race(1, 2, true, 0)),
+          Status(41, AutoslalomLogic::Race, 1, 0, 2, Race(1, 2, true, 1))}},
         {"crash",
          Racing(0, {0x20, 0, 0}, [](AutoslalomLogic& slalom) { slalom.Score = 3; }),
          DumpAt(0, {1, 2, 63, 64}),
-         {Status(1, 13, 3, 0, -1, Race(3, 0, true, 0)), Status(2, 7, 3, 1, 4, Race(3, 0, true, 0)),
-          Status(63, 7, 3, 1, -1, Race(3, 0, true, 0)), Status(64, 8, 3, 1, 7, Shown(3, false, {3, 4}))}},
+         {Status(1, AutoslalomLogic::Crash, 3, 0, -1, Race(3, 0, true, 0)),
+          Status(2, AutoslalomLogic::NewRace, 3, 1, 4, Race(3, 0, true, 0)),
+          Status(63, AutoslalomLogic::NewRace, 3, 1, -1, Race(3, 0, true, 0)),
+          Status(64, AutoslalomLogic::CountDown1, 3, 1, 7, Shown(3, false, {3, 4}))}},
         {"two passes in one step count one point",
          Racing(0, {0, 0x20, 0x20}),
          DumpAt(0, {7}),
-         {Status(7, 6, 1, 0, 5, Race(1, 0, true, 0))}},
+         {Status(7, AutoslalomLogic::Race, 1, 0, 5, Race(1, 0, true, 0))}},
     });
 }
 
@@ -259,10 +277,14 @@ TEST(AutoslalomLogicTest, ThirdCrashEndsTheGame) {
                    }),
             DumpAt(0, {1, 2, 62}) + "hold 0x800 1\ndump\n" + DumpAt(63, {18061, 18062, 18063}) +
                 "hold 0x1 1\nrun 1\nhold 0x400 1\ndump\n",
-            {Status(1, 13, 7, 2, -1, Race(7, 1, true, 0)), Status(2, 14, 7, 3, 4, Race(7, 1, true, 0)),
-             Status(62, 20, 7, 3, 3, Race(7, 1, false, 0)), Status(63, 20, 7, 3, -1, Race(7, 0, false, 0)),
-             Status(18061, 20, 7, 3, -1, Race(7, 0, false, 0)), Status(18062, 21, 7, 3, -1, Race(7, 0, false, 0)),
-             Status(18063, 1, 7, 3, -1, Race(7, 0, false, 0)), Status(18066, 5, 0, 0, 7, Shown(7, false))}}});
+            {Status(1, AutoslalomLogic::Crash, 7, 2, -1, Race(7, 1, true, 0)),
+             Status(2, AutoslalomLogic::GameEnds, 7, 3, 4, Race(7, 1, true, 0)),
+             Status(62, AutoslalomLogic::GameOver, 7, 3, 3, Race(7, 1, false, 0)),
+             Status(63, AutoslalomLogic::GameOver, 7, 3, -1, Race(7, 0, false, 0)),
+             Status(18061, AutoslalomLogic::GameOver, 7, 3, -1, Race(7, 0, false, 0)),
+             Status(18062, AutoslalomLogic::ClockEntry, 7, 3, -1, Race(7, 0, false, 0)),
+             Status(18063, AutoslalomLogic::Demonstration, 7, 3, -1, Race(7, 0, false, 0)),
+             Status(18066, AutoslalomLogic::StartHeld, 0, 0, 7, Shown(7, false))}}});
 }
 
 TEST(AutoslalomLogicTest, ScoreBlinksForTheMissClearingBonus) {
@@ -275,11 +297,15 @@ TEST(AutoslalomLogicTest, ScoreBlinksForTheMissClearingBonus) {
                        slalom.Misses = 1;
                    }),
             DumpAt(0, {7, 39, 40, 90, 140, 190, 240, 289, 290}),
-            {Status(7, 15, 200, 1, 5, Race(200, 2, true, 0)), Status(39, 15, 200, 1, -1, Race(200, 2, true, 0)),
-             Status(40, 16, 200, 1, 8, Race(-1, 2, true, 0)), Status(90, 17, 200, 1, 8, Race(200, 2, true, 0)),
-             Status(140, 18, 200, 1, 8, Race(-1, 2, true, 0)), Status(190, 19, 200, 1, 8, Race(200, 2, true, 0)),
-             Status(240, 6, 200, 0, 8, Race(-1, 2, true, 0)), Status(289, 6, 200, 0, -1, Race(-1, 2, true, 0)),
-             Status(290, 6, 200, 0, 2, Race(200, 2, true, 1))}}});
+            {Status(7, AutoslalomLogic::Bonus, 200, 1, 5, Race(200, 2, true, 0)),
+             Status(39, AutoslalomLogic::Bonus, 200, 1, -1, Race(200, 2, true, 0)),
+             Status(40, AutoslalomLogic::Bonus + 1, 200, 1, 8, Race(-1, 2, true, 0)),
+             Status(90, AutoslalomLogic::Bonus + 2, 200, 1, 8, Race(200, 2, true, 0)),
+             Status(140, AutoslalomLogic::Bonus + 3, 200, 1, 8, Race(-1, 2, true, 0)),
+             Status(190, AutoslalomLogic::Bonus + 4, 200, 1, 8, Race(200, 2, true, 0)),
+             Status(240, AutoslalomLogic::Race, 200, 0, 8, Race(-1, 2, true, 0)),
+             Status(289, AutoslalomLogic::Race, 200, 0, -1, Race(-1, 2, true, 0)),
+             Status(290, AutoslalomLogic::Race, 200, 0, 2, Race(200, 2, true, 1))}}});
 }
 
 class AutoslalomSessionTest : public ::testing::Test {
@@ -315,7 +341,7 @@ TEST_F(AutoslalomSessionTest, RaceStepPeriod) {
     for (const Case& c : {Case{0, 0, 0, 32}, Case{1, 15, 0, 23}, Case{0, 3, 100, 30}, Case{1, 0, 999, 26},
                           Case{0, 15, 999, 20}, Case{0, 0, 19, 32}, Case{0, 0, 20, 32}, Case{0, 0, 200, 31}}) {
         AutoslalomLogic& slalom = Logic();
-        slalom.State = 6;
+        slalom.State = AutoslalomLogic::Race;
         slalom.Countdown = 10;
         slalom.GameB = c.GameB;
         slalom.Level = c.Level;
@@ -335,7 +361,7 @@ TEST_F(AutoslalomSessionTest, RaceStepPeriod) {
 
 TEST_F(AutoslalomSessionTest, TwoButtonsSteerAsOne) {
     AutoslalomLogic& slalom = Logic();
-    slalom.State = 6;
+    slalom.State = AutoslalomLogic::Race;
     slalom.Countdown = 100000;
     slalom.Lane = 1;
     // Left and DownLeft together are one press.
@@ -364,14 +390,14 @@ TEST_F(AutoslalomSessionTest, TwoButtonsSteerAsOne) {
 TEST_F(AutoslalomSessionTest, AlarmBeepsOverTheClockButNotInTheRace) {
     // The alarm minute is 12:00, the power-on time. In the demonstration it beeps once a
     // second; in the race the symbol blinks without a sound.
-    for (int state : {1, 6}) {
+    for (int state : {AutoslalomLogic::Demonstration, AutoslalomLogic::Race}) {
         AutoslalomLogic& slalom = Logic();
         slalom.State = state;
-        slalom.Countdown = state == 1 ? 10 : 1000000;
+        slalom.Countdown = state == AutoslalomLogic::Demonstration ? 10 : 1000000;
         slalom.Hours = 12;
         slalom.Minutes = 0;
         slalom.MinuteMillis = 0;
-        slalom.AlarmState = 1;
+        slalom.AlarmState = AlarmState::Armed;
         slalom.AlarmHours = 12;
         slalom.AlarmMinutes = 0;
         int beeps = 0;
@@ -384,12 +410,12 @@ TEST_F(AutoslalomSessionTest, AlarmBeepsOverTheClockButNotInTheRace) {
             symbol = session_.Segments()[kAlarmSymbol];
         }
         // Once a second, and once more as the ringing starts.
-        EXPECT_EQ(beeps, state == 1 ? 61 : 0) << state;
+        EXPECT_EQ(beeps, state == AutoslalomLogic::Demonstration ? 61 : 0) << state;
         EXPECT_GE(blinks, 110) << state;
         // The next minute begins.
         session_.Step(0);
         EXPECT_EQ(slalom.Minutes, 1) << state;
-        EXPECT_EQ(slalom.AlarmState, 1) << state;
+        EXPECT_EQ(slalom.AlarmState, AlarmState::Armed) << state;
     }
 }
 
@@ -397,7 +423,7 @@ TEST(AutoslalomAutoPlayerTest, SteersOutOfTheLaneOfWhatIsAboutToPass) {
     std::array<std::uint8_t, kCapacity> segments{};
     SoundCode sound = NoSound;
     AutoslalomLogic slalom(segments, sound);
-    slalom.State = 6;
+    slalom.State = AutoslalomLogic::Race;
 
     // Per mask of row-5 obstacles, the command in lane 0, 1, 2.
     constexpr ButtonMask R = ButtonDownRight;
@@ -435,7 +461,7 @@ TEST(AutoslalomAutoPlayerTest, SteersOutOfTheLaneOfWhatIsAboutToPass) {
         player.Next(slalom, buttons);
         pressed.push_back(buttons);
         if (i == 15) {
-            slalom.State = 20;  // outside the race it presses nothing
+            slalom.State = AutoslalomLogic::GameOver;  // outside the race it presses nothing
         }
     }
     std::vector<ButtonMask> expected(8, R);
@@ -484,12 +510,12 @@ TEST_F(AutoslalomSessionTest, InvariantsHoldUnderRandomButtons) {
                     buttons = 0;
                 }
             }
-        } else if (slalom.State <= 3 || slalom.State >= 20) {
+        } else if (slalom.State <= AutoslalomLogic::AlarmTime || slalom.State >= AutoslalomLogic::GameOver) {
             buttons = step % 2 == 0 ? 0 : (phase % 4 == 1 ? ButtonGameA : ButtonGameB);
-        } else if (slalom.State == 4) {
+        } else if (slalom.State == AutoslalomLogic::GameChosen) {
             // A random level, then start.
             buttons = step % 2 == 0 ? 0 : (Random(8) == 0 ? ButtonUpRight : ButtonUpLeft);
-        } else if (slalom.State == 5) {
+        } else if (slalom.State == AutoslalomLogic::StartHeld) {
             buttons = 0;
         } else if (slalom.Score % 100 == 50 && slalom.Misses == 0) {
             buttons = 0;  // drive straight on, so that the miss is cleared at 200 and 500
@@ -516,12 +542,12 @@ TEST_F(AutoslalomSessionTest, InvariantsHoldUnderRandomButtons) {
         ASSERT_GE(slalom.Misses, 0);
         ASSERT_LE(slalom.Misses, 3);
         ASSERT_LT(slalom.Score, 1000);
-        ASSERT_LE(slalom.AlarmState, 4);
+        ASSERT_LE(slalom.AlarmState, AlarmState::Silenced);
         auto segments = session_.Segments();
         for (std::uint8_t segment : segments) {
             ASSERT_LE(segment, 1);
         }
-        if (slalom.State == 6) {
+        if (slalom.State == AutoslalomLogic::Race) {
             for (int lane = 0; lane < 3; ++lane) {
                 ASSERT_EQ(segments[static_cast<std::size_t>(kVehicle + lane)], slalom.Lane == lane ? 1 : 0) << step;
                 for (int row = 0; row < 6; ++row) {
@@ -539,7 +565,7 @@ TEST_F(AutoslalomSessionTest, InvariantsHoldUnderRandomButtons) {
             ASSERT_EQ(segments[kHoursOne], 0);
         }
     }
-    for (int state = 0; state <= 21; ++state) {
+    for (int state = AutoslalomLogic::PowerOn; state <= AutoslalomLogic::ClockEntry; ++state) {
         EXPECT_TRUE(states.count(state)) << "never in state " << state;
     }
 }

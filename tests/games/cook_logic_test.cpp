@@ -56,7 +56,7 @@ Lit PowerOn(int hours, int minutes) {
     return lit;
 }
 
-// A play picture of game A (state 9): score, resting holder, start of the drop track, the cook
+// A play picture of game A (Play): score, resting holder, start of the drop track, the cook
 // at `pan` with low arms, plus the segments given.
 Lit Play(int score, int pan, std::initializer_list<int> more) {
     Lit lit(kCapacity);
@@ -73,7 +73,7 @@ CookLogic& Cook(HandheldLogic& logic) {
 std::function<void(HandheldLogic&)> InPlay(int pan, std::array<std::int32_t, 4> food, int movingIndex = 0) {
     return [=](HandheldLogic& logic) {
         CookLogic& cook = Cook(logic);
-        cook.State = 9;
+        cook.State = CookLogic::Play;
         cook.Countdown = 10;
         cook.PanPos = static_cast<std::uint8_t>(pan);
         cook.Food = food;
@@ -140,29 +140,38 @@ TEST(CookLogicTest, ClockModesAndGameStart) {
         .On({Food(0, 1), Food(1, 1), Food(2, 1), Food(3, 1)})
         .Time(kDisplay, 0, 0);
     Check({
-        {"power-on: every figure lit, 12:00 AM", {}, "run 1\ndump\n", {Status(1, 0, 0, 0, -1, PowerOn(0, 0))}},
+        {"power-on: every figure lit, 12:00 AM",
+         {},
+         "run 1\ndump\n",
+         {Status(1, CookLogic::PowerOn, 0, 0, -1, PowerOn(0, 0))}},
         {"Left adds an hour and Right a minute, looked at every 250 ms",
          {},
          "hold 0x20 1\ndump\nrun 24\nhold 0x40 1\ndump\n",
-         {Status(1, 0, 0, 0, -1, PowerOn(1, 0)), Status(26, 0, 0, 0, -1, PowerOn(1, 1))}},
+         {Status(1, CookLogic::PowerOn, 0, 0, -1, PowerOn(1, 0)),
+          Status(26, CookLogic::PowerOn, 0, 0, -1, PowerOn(1, 1))}},
         {"Reset shows the power-on picture at once",
          {},
          "hold 0x1 2\nrun 40\nhold 0x10 1\ndump\n",
-         {Status(43, 0, 0, 0, -1, PowerOn(0, 0))}},
+         {Status(43, CookLogic::PowerOn, 0, 0, -1, PowerOn(0, 0))}},
         {"Game B: best score and ready picture while held; play starts 250 ms after release",
          [](HandheldLogic& logic) { logic.HiScoreB = 70; },
          "hold 0x2 2\ndump\nrun 1\ndump\nrun 25\ndump\n",
-         {Status(2, 4, 0, 0, -1, readyB), Status(3, 6, 0, 0, -1, readyB), Status(28, 9, 0, 0, 4, tossedB)}},
-        {"Game A leaves the fourth column out", {}, "hold 0x1 2\nrun 26\ndump\n", {Status(28, 9, 0, 0, 4, tossedA)}},
+         {Status(2, CookLogic::GameStart, 0, 0, -1, readyB), Status(3, CookLogic::PlayStarts, 0, 0, -1, readyB),
+          Status(28, CookLogic::Play, 0, 0, 4, tossedB)}},
+        {"Game A leaves the fourth column out",
+         {},
+         "hold 0x1 2\nrun 26\ndump\n",
+         {Status(28, CookLogic::Play, 0, 0, 4, tossedA)}},
         {"Time shows the alarm time (12:00 PM); on release the clock and its demonstration",
          {},
          "hold 0x4 3\ndump\nrun 2\ndump\nrun 100\ndump\n",
-         {Status(3, 3, 0, 0, -1, Lit(kCapacity).Time(kDisplay, 12, 0)), Status(5, 8, 0, 0, -1, entry),
-          Status(105, 1, 0, 0, -1, demoStart)}},
+         {Status(3, CookLogic::AlarmTime, 0, 0, -1, Lit(kCapacity).Time(kDisplay, 12, 0)),
+          Status(5, CookLogic::DemonstrationStarts, 0, 0, -1, entry),
+          Status(105, CookLogic::Demonstration, 0, 0, -1, demoStart)}},
         {"Alarm arms the alarm; its time is set with Left and Right",
          {},
          "hold 0x8 1\nrun 1\nhold 0x20 25\nrun 24\nhold 0x40 1\ndump\n",
-         {Status(52, 2, 0, 0, -1, Lit(kCapacity).On({kAlarmSymbol}).Time(kDisplay, 13, 1))}},
+         {Status(52, CookLogic::AlarmSetting, 0, 0, -1, Lit(kCapacity).On({kAlarmSymbol}).Time(kDisplay, 13, 1))}},
     });
 }
 
@@ -176,16 +185,17 @@ TEST(CookLogicTest, Toss) {
         {"landed under the pan",
          InPlay(1, {4, 0, 5, -1}),
          DumpAt(0, {1, 2, 27}),
-         {Status(1, 10, 0, 0, 1, Play(0, 1, {Food(0, 4), Food(1, 0), Food(2, 3)})),
-          Status(2, 9, 1, 0, 2, Play(1, 1, {Food(0, 4), Food(1, 1), Food(2, 3), kArmsRaised + 1}).Off({kArmsLow + 1})),
-          Status(27, 9, 1, 0, 1, Play(1, 1, {Food(0, 3), Food(1, 1), Food(2, 3)}))}},
+         {Status(1, CookLogic::Toss, 0, 0, 1, Play(0, 1, {Food(0, 4), Food(1, 0), Food(2, 3)})),
+          Status(2, CookLogic::Play, 1, 0, 2,
+                 Play(1, 1, {Food(0, 4), Food(1, 1), Food(2, 3), kArmsRaised + 1}).Off({kArmsLow + 1})),
+          Status(27, CookLogic::Play, 1, 0, 1, Play(1, 1, {Food(0, 3), Food(1, 1), Food(2, 3)}))}},
         {"the pan arrives after the landing",
          InPlay(0, {4, 0, 5, -1}),
          "run 1\ndump\nhold 0x40 1\ndump\nrun 24\ndump\nrun 1\ndump\n",
-         {Status(1, 9, 0, 0, 1, Play(0, 0, {Food(0, 3), Food(1, 0), Food(2, 3)})),
-          Status(2, 9, 0, 0, -1, Play(0, 1, {Food(0, 3), Food(1, 0), Food(2, 3)})),
-          Status(26, 10, 0, 0, 1, Play(0, 1, {Food(0, 3), Food(1, 0), Food(2, 3)})),
-          Status(27, 9, 1, 0, 2,
+         {Status(1, CookLogic::Play, 0, 0, 1, Play(0, 0, {Food(0, 3), Food(1, 0), Food(2, 3)})),
+          Status(2, CookLogic::Play, 0, 0, -1, Play(0, 1, {Food(0, 3), Food(1, 0), Food(2, 3)})),
+          Status(26, CookLogic::Toss, 0, 0, 1, Play(0, 1, {Food(0, 3), Food(1, 0), Food(2, 3)})),
+          Status(27, CookLogic::Play, 1, 0, 2,
                  Play(1, 1, {Food(0, 3), Food(1, 1), Food(2, 3), kArmsRaised + 1}).Off({kArmsLow + 1}))}},
     });
 }
@@ -209,10 +219,34 @@ TEST(CookLogicTest, DropSequencePerColumn) {
         int MissStep;
     };
     for (const Drop& drop : {
-             Drop{0, 0, {{1, 12, 1}, {2, 16, 1}, {74, 17, 2}, {92, 18, 3}, {110, 19, 4}, {128, 20, 5}}, 200},
-             Drop{1, 2, {{1, 13, 2}, {2, 17, 2}, {74, 18, 3}, {92, 19, 4}, {110, 20, 5}}, 182},
-             Drop{2, 1, {{1, 14, 3}, {2, 18, 3}, {74, 19, 4}, {92, 20, 5}}, 164},
-             Drop{3, 3, {{1, 15, 4}, {2, 19, 4}, {74, 20, 5}}, 146},
+             Drop{0,
+                  0,
+                  {{1, CookLogic::Drop, 1},
+                   {2, CookLogic::Drop + 4, 1},
+                   {74, CookLogic::Drop + 5, 2},
+                   {92, CookLogic::Drop + 6, 3},
+                   {110, CookLogic::Drop + 7, 4},
+                   {128, CookLogic::MissCounted, 5}},
+                  200},
+             Drop{1,
+                  2,
+                  {{1, CookLogic::Drop + 1, 2},
+                   {2, CookLogic::Drop + 5, 2},
+                   {74, CookLogic::Drop + 6, 3},
+                   {92, CookLogic::Drop + 7, 4},
+                   {110, CookLogic::MissCounted, 5}},
+                  182},
+             Drop{2,
+                  1,
+                  {{1, CookLogic::Drop + 2, 3},
+                   {2, CookLogic::Drop + 6, 3},
+                   {74, CookLogic::Drop + 7, 4},
+                   {92, CookLogic::MissCounted, 5}},
+                  164},
+             Drop{3,
+                  3,
+                  {{1, CookLogic::Drop + 3, 4}, {2, CookLogic::Drop + 7, 4}, {74, CookLogic::MissCounted, 5}},
+                  146},
          }) {
         SCOPED_TRACE(drop.Column);
         int pan = (drop.Column + 1) % 4;
@@ -237,12 +271,12 @@ TEST(CookLogicTest, DropSequencePerColumn) {
         }
         script += DumpAt(done, {drop.MissStep, drop.MissStep + 72});
         Lit missed = base;
-        expected.push_back(Status(drop.MissStep, 5, 0, 1, 3, missed.On({kMissMark1, kMissLabel})));
+        expected.push_back(Status(drop.MissStep, CookLogic::AfterMiss, 0, 1, 3, missed.On({kMissMark1, kMissLabel})));
         Lit ready(kCapacity);
         ready.Score(kDisplay, 0)
             .On({kGameB, kHolderResting, kTrackStart, 19, 20, 21, 22, 27, 28, 29, 30, kMissMark1, kMissLabel})
             .On({Food(0, 0), Food(1, 0), Food(2, 0), Food(3, 0)});
-        expected.push_back(Status(drop.MissStep + 72, 6, 0, 1, -1, ready));
+        expected.push_back(Status(drop.MissStep + 72, CookLogic::PlayStarts, 0, 1, -1, ready));
         Check({{"drop",
                 [&](HandheldLogic& logic) {
                     InPlay(pan, food, drop.MovingIndex)(logic);
@@ -268,7 +302,7 @@ TEST(CookLogicTest, ThirdMissEndsTheGame) {
     Check({{"third miss",
             [](HandheldLogic& logic) {
                 CookLogic& cook = Cook(logic);
-                cook.State = 20;
+                cook.State = CookLogic::MissCounted;
                 cook.Countdown = 10;
                 cook.Misses = 2;
                 cook.Score = 4;
@@ -277,8 +311,10 @@ TEST(CookLogicTest, ThirdMissEndsTheGame) {
                 cook.Food = {5, 5, -1, -1};
             },
             DumpAt(0, {1, 30000, 30001, 30002}) + "hold 0x1 2\ndump\n",
-            {Status(1, 26, 4, 3, 3, over), Status(30000, 26, 4, 3, -1, over), Status(30001, 7, 4, 3, -1, over),
-             Status(30002, 8, 4, 3, -1, entry), Status(30004, 4, 0, 0, -1, best)}}});
+            {Status(1, CookLogic::GameOver, 4, 3, 3, over), Status(30000, CookLogic::GameOver, 4, 3, -1, over),
+             Status(30001, CookLogic::ClockEntry, 4, 3, -1, over),
+             Status(30002, CookLogic::DemonstrationStarts, 4, 3, -1, entry),
+             Status(30004, CookLogic::GameStart, 0, 0, -1, best)}}});
 }
 
 TEST(CookLogicTest, MissClearingBonusAtTwoHundred) {
@@ -296,9 +332,10 @@ TEST(CookLogicTest, MissClearingBonusAtTwoHundred) {
                 logic.Misses = 1;
             },
             DumpAt(0, {2, 23, 73, 123, 173, 223, 273}),
-            {Status(2, 21, 200, 1, 2, marks), Status(23, 22, 200, 1, 3, noMarks), Status(73, 23, 200, 1, 3, marks),
-             Status(123, 24, 200, 1, 3, noMarks), Status(173, 25, 200, 1, 3, marks), Status(223, 9, 200, 0, 3, noMarks),
-             Status(273, 9, 200, 0, 1, Play(200, 1, {Food(0, 2), Food(1, 1), Food(2, 3)}))}}});
+            {Status(2, CookLogic::Bonus, 200, 1, 2, marks), Status(23, CookLogic::Bonus + 1, 200, 1, 3, noMarks),
+             Status(73, CookLogic::Bonus + 2, 200, 1, 3, marks), Status(123, CookLogic::Bonus + 3, 200, 1, 3, noMarks),
+             Status(173, CookLogic::Bonus + 4, 200, 1, 3, marks), Status(223, CookLogic::Play, 200, 0, 3, noMarks),
+             Status(273, CookLogic::Play, 200, 0, 1, Play(200, 1, {Food(0, 2), Food(1, 1), Food(2, 3)}))}}});
 }
 
 class CookSessionTest : public ::testing::Test {
@@ -330,7 +367,7 @@ TEST_F(CookSessionTest, HolderKeepsTheColumnZeroFoodHalfWay) {
     // (height level 2), whether it is the food that moves or not; once it lets go, the food
     // comes down at its next move.
     CookLogic& cook = Logic();
-    cook.State = 9;
+    cook.State = CookLogic::Play;
     cook.Countdown = 10;
     cook.PanPos = 1;
     cook.Food = {2, 4, 4, -1};
@@ -361,7 +398,7 @@ TEST_F(CookSessionTest, PlayTickPeriod) {
          {Case{0, 250}, Case{90, 160}, Case{100, 240}, Case{150, 190}, Case{250, 160}, Case{390, 100}, Case{400, 210},
           Case{500, 200}, Case{789, 100}, Case{899, 80}, Case{900, 80}, Case{999, 80}}) {
         CookLogic& cook = Logic();
-        cook.State = 9;
+        cook.State = CookLogic::Play;
         cook.Countdown = 10;
         cook.GameB = 0;
         cook.Score = c.Score;
@@ -378,7 +415,7 @@ TEST_F(CookSessionTest, PlayTickPeriod) {
 TEST_F(CookSessionTest, ScoreWrapMakesTheBestScore999) {
     CookLogic& cook = Logic();
     cook.GameB = 1;
-    cook.State = 10;
+    cook.State = CookLogic::Toss;
     cook.Countdown = 10;
     cook.Score = 999;
     Run(0, 1);
@@ -392,7 +429,7 @@ TEST(CookAutoPlayerTest, PressesTowardsTheLowestFoodInHalfPeriodPulses) {
     std::array<std::uint8_t, kCapacity> segments{};
     SoundCode sound = NoSound;
     CookLogic cook(segments, sound);
-    cook.State = 9;
+    cook.State = CookLogic::Play;
     auto pulses = [&](CookLogic::AutoPlayer& player, int calls) {
         std::vector<ButtonMask> pressed;
         for (int i = 0; i < calls; ++i) {
@@ -440,7 +477,7 @@ TEST(CookAutoPlayerTest, PressesTowardsTheLowestFoodInHalfPeriodPulses) {
     EXPECT_EQ(pulses(player, 1), pattern(0, 0, 1));
 
     // Outside play it presses nothing.
-    cook.State = 26;
+    cook.State = CookLogic::GameOver;
     cook.PanPos = 0;
     pulses(player, 18);
     EXPECT_EQ(pulses(player, 19), pattern(0, 0, 19));
@@ -467,7 +504,7 @@ TEST_F(CookSessionTest, InvariantsHoldUnderRandomButtons) {
     std::set<int> demoRestarts;
     ButtonMask buttons = 0;
     int hold = 0;
-    int previousState = 0;
+    int previousState = CookLogic::PowerOn;
     constexpr std::array<ButtonMask, 7> kButtons = {ButtonGameA, ButtonGameB, ButtonTime, ButtonAlarm,
                                                     ButtonReset, ButtonLeft,  ButtonRight};
     for (int step = 0; step < 800000; ++step) {
@@ -490,7 +527,8 @@ TEST_F(CookSessionTest, InvariantsHoldUnderRandomButtons) {
                     buttons = 0;
                 }
             }
-        } else if (cook.State <= 3 || cook.State == 7 || cook.State == 8 || cook.State == 26) {
+        } else if (cook.State <= CookLogic::AlarmTime || cook.State == CookLogic::ClockEntry ||
+                   cook.State == CookLogic::DemonstrationStarts || cook.State == CookLogic::GameOver) {
             buttons = step % 2 == 0 ? 0 : (phase % 4 == 1 ? ButtonGameA : ButtonGameB);
         } else if (cook.Score % 100 == 50 && cook.Misses == 0) {
             buttons = 0;  // let a food drop, so that the miss is cleared at 200 and 500
@@ -503,7 +541,7 @@ TEST_F(CookSessionTest, InvariantsHoldUnderRandomButtons) {
             session_.Step(buttons);
         }
         states.insert(cook.State);
-        if (previousState == 1 && cook.State == 7) {
+        if (previousState == CookLogic::Demonstration && cook.State == CookLogic::ClockEntry) {
             demoRestarts.insert(step);
         }
         previousState = cook.State;
@@ -520,17 +558,18 @@ TEST_F(CookSessionTest, InvariantsHoldUnderRandomButtons) {
         ASSERT_GE(cook.Misses, 0);
         ASSERT_LE(cook.Misses, 3);
         ASSERT_LT(cook.Score, 1000);
-        ASSERT_LE(cook.AlarmState, 4);
+        ASSERT_LE(cook.AlarmState, AlarmState::Silenced);
         for (std::uint8_t segment : segments) {
             ASSERT_LE(segment, 1);
         }
-        if (cook.GameB == 0 && (cook.State == 5 || cook.State == 6 || (cook.State >= 9 && cook.State != 11))) {
+        if (cook.GameB == 0 && (cook.State == CookLogic::AfterMiss || cook.State == CookLogic::PlayStarts ||
+                                (cook.State >= CookLogic::Play && cook.State != CookLogic::DemonstrationToss))) {
             ASSERT_EQ(cook.Food[3], -1) << step;
             for (int level = 0; level < 5; ++level) {
                 ASSERT_FALSE(lit(Food(3, level))) << step;
             }
         }
-        if (cook.State == 9) {
+        if (cook.State == CookLogic::Play) {
             for (int column = 0; column < 4; ++column) {
                 std::int32_t phase = cook.Food[static_cast<std::size_t>(column)];
                 for (int level = 0; level < 5; ++level) {
@@ -540,7 +579,7 @@ TEST_F(CookSessionTest, InvariantsHoldUnderRandomButtons) {
             }
             ASSERT_NE(lit(kHolderResting), lit(kHolderReaching)) << step;
         }
-        if (cook.State >= 12 && cook.State <= 19) {
+        if (cook.State >= CookLogic::Drop && cook.State <= CookLogic::Drop + 7) {
             int frames = 0;
             for (int f = 1; f <= 5; ++f) {
                 frames += lit(Frame(f)) ? 1 : 0;
@@ -548,7 +587,7 @@ TEST_F(CookSessionTest, InvariantsHoldUnderRandomButtons) {
             ASSERT_EQ(frames, 1) << step;
             ASSERT_FALSE(lit(kTrackStart)) << step;
         }
-        if (cook.State == 1) {
+        if (cook.State == CookLogic::Demonstration) {
             for (int bit = 0; bit < 6; ++bit) {
                 ASSERT_EQ(lit(kTrackStart + bit), (cook.DemoDrops >> bit & 1) != 0) << step;
             }
@@ -558,7 +597,7 @@ TEST_F(CookSessionTest, InvariantsHoldUnderRandomButtons) {
             }
         }
     }
-    for (int state = 0; state <= 26; ++state) {
+    for (int state = CookLogic::PowerOn; state <= CookLogic::GameOver; ++state) {
         EXPECT_TRUE(states.count(state)) << "never in state " << state;
     }
     // The demonstration ran until every food had dropped, and started over.

@@ -12,6 +12,7 @@
 
 #include "core/random.h"
 #include "games/handheld_logic.h"
+#include "games/logics/rhythm_logic.h"
 
 namespace bk {
 namespace {
@@ -176,7 +177,7 @@ TEST(DriverRegistryTest, SetClockAndClearMissesReachTheLogic) {
     logic = DriverRegistry::FindRow(u"CE01_Rhythm")->CurrentLogic();
     driver.SetClock(7, 30);
     EXPECT_EQ(logic->Hours, 0);
-    logic->State = 1;
+    logic->State = RhythmLogic::Clock;
     driver.SetClock(7, 30);
     EXPECT_EQ(logic->Hours, 7);
     EXPECT_EQ(logic->Minutes, 30);

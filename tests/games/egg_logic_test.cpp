@@ -56,7 +56,7 @@ EggLogic& Egg(HandheldLogic& logic) {
 
 // Play in game A, one play tick away, catcher at the upper left.
 void InPlay(EggLogic& egg) {
-    egg.State = 7;
+    egg.State = EggLogic::Play;
     egg.Countdown = 10;
     egg.CatcherPos = 0;
 }
@@ -77,22 +77,26 @@ void Check(const std::vector<RecordedRun>& runs, std::u16string_view gameId = u"
 
 TEST(EggLogicTest, ClockModesAndSetting) {
     Check({
-        {"power-on: every figure lit, 12:00 AM", {}, "run 1\ndump\n", {Status(1, 0, 0, 0, -1, PowerOn(0, 0))}},
+        {"power-on: every figure lit, 12:00 AM",
+         {},
+         "run 1\ndump\n",
+         {Status(1, EggLogic::PowerOn, 0, 0, -1, PowerOn(0, 0))}},
         {"UpLeft and DownLeft each add an hour, UpRight and DownRight a minute",
          {},
          "hold 0xA00 1\ndump\nrun 24\nhold 0x1400 1\ndump\n",
-         {Status(1, 0, 0, 0, -1, PowerOn(2, 0)), Status(26, 0, 0, 0, -1, PowerOn(2, 2))}},
+         {Status(1, EggLogic::PowerOn, 0, 0, -1, PowerOn(2, 0)),
+          Status(26, EggLogic::PowerOn, 0, 0, -1, PowerOn(2, 2))}},
         {"holding Time shows the alarm time, 12:00 PM",
          {},
          "hold 0x4 3\ndump\nrun 1\ndump\n",
-         {Status(3, 3, 0, 0, -1, Lit(74).Time(kDisplay, 12, 0)),
-          Status(4, 6, 0, 0, -1, Lit(74).Time(kDisplay, 12, 0))}},
+         {Status(3, EggLogic::AlarmTime, 0, 0, -1, Lit(74).Time(kDisplay, 12, 0)),
+          Status(4, EggLogic::ClockEntry, 0, 0, -1, Lit(74).Time(kDisplay, 12, 0))}},
         {"Alarm arms the alarm; its time is set like the clock's; a second press disarms",
          {},
          "hold 0x8 1\nrun 1\ndump\nhold 0x200 25\nhold 0x1000 25\ndump\nhold 0x8 1\nrun 1\ndump\n",
-         {Status(2, 2, 0, 0, -1, Lit(74).On({5}).Time(kDisplay, 12, 0)),
-          Status(52, 2, 0, 0, -1, Lit(74).On({5}).Time(kDisplay, 13, 1)),
-          Status(54, 2, 0, 0, -1, Lit(74).Time(kDisplay, 13, 1))}},
+         {Status(2, EggLogic::AlarmSetting, 0, 0, -1, Lit(74).On({5}).Time(kDisplay, 12, 0)),
+          Status(52, EggLogic::AlarmSetting, 0, 0, -1, Lit(74).On({5}).Time(kDisplay, 13, 1)),
+          Status(54, EggLogic::AlarmSetting, 0, 0, -1, Lit(74).Time(kDisplay, 13, 1))}},
         // The best score of the chosen mode is shown while its button is held; leading zeros
         // are blank.
         {"Game B shows the best score of game B and starts play on release",
@@ -101,34 +105,34 @@ TEST(EggLogicTest, ClockModesAndSetting) {
              logic.HiScoreB = 70;
          },
          "hold 0x2 2\ndump\nrun 1\ndump\n",
-         {Status(2, 4, 0, 0, -1, Lit(74).On({kGameB}).Score(kDisplay, 70)),
-          Status(3, 7, 0, 0, -1, Lit(74).On({kGameB}).Score(kDisplay, 70))}},
+         {Status(2, EggLogic::GameStart, 0, 0, -1, Lit(74).On({kGameB}).Score(kDisplay, 70)),
+          Status(3, EggLogic::Play, 0, 0, -1, Lit(74).On({kGameB}).Score(kDisplay, 70))}},
         {"Game A shows a one-digit best score",
          [](HandheldLogic& logic) { logic.HiScoreA = 7; },
          "hold 0x1 2\ndump\n",
-         {Status(2, 4, 0, 0, -1, Lit(74).On({kGameA}).Score(kDisplay, 7))}},
+         {Status(2, EggLogic::GameStart, 0, 0, -1, Lit(74).On({kGameA}).Score(kDisplay, 7))}},
         {"and a three-digit one",
          [](HandheldLogic& logic) { logic.HiScoreA = 700; },
          "hold 0x1 2\ndump\n",
-         {Status(2, 4, 0, 0, -1, Lit(74).On({kGameA}).Score(kDisplay, 700))}},
+         {Status(2, EggLogic::GameStart, 0, 0, -1, Lit(74).On({kGameA}).Score(kDisplay, 700))}},
     });
 }
 
 TEST(EggLogicTest, RollAndCatch) {
     // Step 1 is a play tick: the egg rolls from position 3 to 4 in chute 0 (sound 1). The next
     // tick comes 570 ms later (game A, score 0), at step 58: the catcher is there, the egg is
-    // caught (state 8); step 59 counts the point with sound 5.
-    Check(
-        {{"an egg rolls to the end of its chute and is caught",
-          [](HandheldLogic& logic) {
-              EggLogic& egg = Egg(logic);
-              InPlay(egg);
-              egg.Chutes[0] = 0b01000;
-              egg.MovingChute = 3;
-          },
-          DumpAt(0, {1, 58, 59}),
-          {Status(1, 7, 0, 0, 1, Play(0, 0, {kBonusFigure, kChuteTop[0] + 4})),
-           Status(58, 8, 0, 0, -1, Play(0, 0, {kBonusFigure})), Status(59, 7, 1, 0, 5, Play(1, 0, {kBonusFigure}))}}});
+    // caught (Catch); step 59 counts the point with sound 5.
+    Check({{"an egg rolls to the end of its chute and is caught",
+            [](HandheldLogic& logic) {
+                EggLogic& egg = Egg(logic);
+                InPlay(egg);
+                egg.Chutes[0] = 0b01000;
+                egg.MovingChute = 3;
+            },
+            DumpAt(0, {1, 58, 59}),
+            {Status(1, EggLogic::Play, 0, 0, 1, Play(0, 0, {kBonusFigure, kChuteTop[0] + 4})),
+             Status(58, EggLogic::Catch, 0, 0, -1, Play(0, 0, {kBonusFigure})),
+             Status(59, EggLogic::Play, 1, 0, 5, Play(1, 0, {kBonusFigure}))}}});
 }
 
 // The egg of chute 1 (upper right) falls past the catcher at the upper left: rolls at step 1,
@@ -151,7 +155,7 @@ TEST(EggLogicTest, MissWithTheBonusFigureLetsTheChickRun) {
     for (const MissTimings& t :
          {MissTimings{u"EG26_Egg", 74, 500, 250, 500}, MissTimings{u"IM02_JustYouWait", 74, 500, 250, 500},
           MissTimings{u"IM50_SpaceFlight", 71, 400, 560, 950}}) {
-        // State 9 acts at step 59 and waits T1; the chick steps wait T3..T6; the counted miss
+        // BrokenEgg acts at step 59 and waits T1; the chick steps wait T3..T6; the counted miss
         // waits T7 before play resumes.
         int chick2 = 59 + t.T1 / 10;
         int chick3 = chick2 + t.T3 / 10;
@@ -160,19 +164,23 @@ TEST(EggLogicTest, MissWithTheBonusFigureLetsTheChickRun) {
         int missed = chick5 + t.T3 / 10;
         int resumed = missed + t.T7 / 10;
         auto picture = [&](std::initializer_list<int> more) { return Play(0, 0, more).Cut(t.Capacity); };
-        Check({{"a broken egg on the right while the bonus figure is shown",
-                [](HandheldLogic& logic) { EggFallsOnTheRight(Egg(logic)); },
-                DumpAt(0, {1, 58, 59, chick2, chick3, chick4, chick5, missed, resumed}),
-                {Status(1, 7, 0, 0, 2, picture({kBonusFigure, kChuteTop[1] + 4})),
-                 Status(58, 9, 0, 0, 2, picture({kBonusFigure, kChuteTop[1] + 4})),
-                 Status(59, 10, 0, 0, 6, picture({kBonusFigure, kRightBrokenEgg, kRightChick1})),
-                 Status(chick2, 11, 0, 0, 6, picture({kBonusFigure, kRightBrokenEgg, kRightChick[0]})),
-                 Status(chick3, 12, 0, 0, 6, picture({kBonusFigure, kRightBrokenEgg, kRightChick[1]})),
-                 Status(chick4, 13, 0, 0, 6, picture({kBonusFigure, kRightBrokenEgg, kRightChick[2]})),
-                 Status(chick5, 14, 0, 0, 6, picture({kBonusFigure, kRightBrokenEgg, kRightChick[3]})),
-                 Status(missed, 5, 0, 1, -1, picture({kBonusFigure, kMissMark[0], kMissLabel})),
-                 Status(resumed, 7, 0, 1, -1, picture({kBonusFigure, kMissMark[0], kMissLabel}))}}},
-              t.GameId);
+        Check(
+            {{"a broken egg on the right while the bonus figure is shown",
+              [](HandheldLogic& logic) { EggFallsOnTheRight(Egg(logic)); },
+              DumpAt(0, {1, 58, 59, chick2, chick3, chick4, chick5, missed, resumed}),
+              {Status(1, EggLogic::Play, 0, 0, 2, picture({kBonusFigure, kChuteTop[1] + 4})),
+               Status(58, EggLogic::BrokenEgg, 0, 0, 2, picture({kBonusFigure, kChuteTop[1] + 4})),
+               Status(59, EggLogic::ChickRuns, 0, 0, 6, picture({kBonusFigure, kRightBrokenEgg, kRightChick1})),
+               Status(chick2, EggLogic::ChickRuns + 1, 0, 0, 6,
+                      picture({kBonusFigure, kRightBrokenEgg, kRightChick[0]})),
+               Status(chick3, EggLogic::ChickRuns + 2, 0, 0, 6,
+                      picture({kBonusFigure, kRightBrokenEgg, kRightChick[1]})),
+               Status(chick4, EggLogic::ChickRuns + 3, 0, 0, 6,
+                      picture({kBonusFigure, kRightBrokenEgg, kRightChick[2]})),
+               Status(chick5, EggLogic::MissCounted, 0, 0, 6, picture({kBonusFigure, kRightBrokenEgg, kRightChick[3]})),
+               Status(missed, EggLogic::Resume, 0, 1, -1, picture({kBonusFigure, kMissMark[0], kMissLabel})),
+               Status(resumed, EggLogic::Play, 0, 1, -1, picture({kBonusFigure, kMissMark[0], kMissLabel}))}}},
+            t.GameId);
     }
 }
 
@@ -184,10 +192,10 @@ TEST(EggLogicTest, MissWithoutTheBonusFigureCountsTwoHalves) {
                 Egg(logic).BonusShown = false;
             },
             DumpAt(0, {1, 59, 159, 209}),
-            {Status(1, 7, 0, 0, 2, Play(0, 0, {kChuteTop[1] + 4})),
-             Status(59, 14, 0, 0, 6, Play(0, 0, {kRightBrokenEgg, kRightChick1})),
-             Status(159, 5, 0, 2, -1, Play(0, 0, {kMissMark[0], kMissLabel})),
-             Status(209, 7, 0, 2, -1, Play(0, 0, {kMissMark[0], kMissLabel}))}}});
+            {Status(1, EggLogic::Play, 0, 0, 2, Play(0, 0, {kChuteTop[1] + 4})),
+             Status(59, EggLogic::MissCounted, 0, 0, 6, Play(0, 0, {kRightBrokenEgg, kRightChick1})),
+             Status(159, EggLogic::Resume, 0, 2, -1, Play(0, 0, {kMissMark[0], kMissLabel})),
+             Status(209, EggLogic::Play, 0, 2, -1, Play(0, 0, {kMissMark[0], kMissLabel}))}}});
 }
 
 TEST(EggLogicTest, SixthHalfMissEndsTheGame) {
@@ -204,11 +212,12 @@ TEST(EggLogicTest, SixthHalfMissEndsTheGame) {
               logic.HiScoreA = 3;
           },
           DumpAt(0, {208, 209, 359, 360, 361, 30208, 30209}) + "hold 0x1 2\ndump\n",
-          {Status(208, 14, 4, 5, -1,
+          {Status(208, EggLogic::MissCounted, 4, 5, -1,
                   Play(4, 0, {kBonusFigure, kRightBrokenEgg, kRightChick[3], kMissMark[0], kMissMark[1], kMissLabel})),
-           Status(209, 20, 4, 6, -1, over), Status(359, 20, 4, 6, -1, over), Status(360, 20, 4, 6, 8, over),
-           Status(361, 20, 4, 6, -1, over), Status(30208, 20, 4, 6, -1, over), Status(30209, 6, 4, 6, -1, over),
-           Status(30211, 4, 0, 0, -1, Lit(74).On({kGameA}).Score(kDisplay, 4))}}});
+           Status(209, EggLogic::GameOver, 4, 6, -1, over), Status(359, EggLogic::GameOver, 4, 6, -1, over),
+           Status(360, EggLogic::GameOver, 4, 6, 8, over), Status(361, EggLogic::GameOver, 4, 6, -1, over),
+           Status(30208, EggLogic::GameOver, 4, 6, -1, over), Status(30209, EggLogic::ClockEntry, 4, 6, -1, over),
+           Status(30211, EggLogic::GameStart, 0, 0, -1, Lit(74).On({kGameA}).Score(kDisplay, 4))}}});
 }
 
 TEST(EggLogicTest, MissClearingBonusAtTwoHundred) {
@@ -231,9 +240,10 @@ TEST(EggLogicTest, MissClearingBonusAtTwoHundred) {
         {"two half misses at 200",
          setup(2),
          DumpAt(0, {2, 59, 109, 159, 209, 259}),
-         {Status(2, 15, 200, 2, 5, marks), Status(59, 16, 200, 2, 6, noMarks), Status(109, 17, 200, 2, 6, marks),
-          Status(159, 18, 200, 2, 6, noMarks), Status(209, 19, 200, 2, 6, marks), Status(259, 7, 200, 0, 6, noMarks)}},
-        {"no miss at 200", setup(0), DumpAt(0, {2}), {Status(2, 7, 200, 0, 5, noMarks)}},
+         {Status(2, EggLogic::Bonus, 200, 2, 5, marks), Status(59, EggLogic::Bonus + 1, 200, 2, 6, noMarks),
+          Status(109, EggLogic::Bonus + 2, 200, 2, 6, marks), Status(159, EggLogic::Bonus + 3, 200, 2, 6, noMarks),
+          Status(209, EggLogic::Bonus + 4, 200, 2, 6, marks), Status(259, EggLogic::Play, 200, 0, 6, noMarks)}},
+        {"no miss at 200", setup(0), DumpAt(0, {2}), {Status(2, EggLogic::Play, 200, 0, 5, noMarks)}},
     });
 }
 
@@ -247,13 +257,13 @@ TEST(EggLogicTest, AlarmRingsWithoutSoundDuringPlay) {
                 InPlay(egg);
                 egg.Chutes[1] = 0b00001;
                 egg.BonusShown = false;
-                egg.AlarmState = 1;
+                egg.AlarmState = AlarmState::Armed;
                 egg.AlarmHours = 0;
             },
             DumpAt(0, {1, 8, 9}),
-            {Status(1, 7, 0, 0, 2, Play(0, 0, {kBonusFigure, kChuteTop[1] + 1, 5, 7})),
-             Status(8, 7, 0, 0, -1, Play(0, 0, {kBonusFigure, kChuteTop[1] + 1, 5, 7})),
-             Status(9, 7, 0, 0, -1, Play(0, 0, {kBonusFigure, kChuteTop[1] + 1, 6, 8}))}}});
+            {Status(1, EggLogic::Play, 0, 0, 2, Play(0, 0, {kBonusFigure, kChuteTop[1] + 1, 5, 7})),
+             Status(8, EggLogic::Play, 0, 0, -1, Play(0, 0, {kBonusFigure, kChuteTop[1] + 1, 5, 7})),
+             Status(9, EggLogic::Play, 0, 0, -1, Play(0, 0, {kBonusFigure, kChuteTop[1] + 1, 6, 8}))}}});
 }
 
 constexpr std::array<ButtonMask, 4> kDiagonals = {ButtonUpLeft, ButtonUpRight, ButtonDownLeft, ButtonDownRight};
@@ -287,7 +297,7 @@ protected:
 TEST_F(EggSessionTest, ScoreWrapMakesTheBestScore999) {
     Run(ButtonGameB, 2);
     Run(0, 1);
-    Logic().State = 8;
+    Logic().State = EggLogic::Catch;
     Logic().Countdown = 0;
     Logic().Score = 999;
     Run(0, 1);
@@ -310,7 +320,7 @@ TEST_F(EggSessionTest, AlarmBeepsOnceASecondOverTheClock) {
             beeps.push_back(session_.Steps());
         }
     }
-    ASSERT_EQ(Logic().State, 1);
+    ASSERT_EQ(Logic().State, EggLogic::Clock);
     ASSERT_GE(beeps.size(), 60u);
     EXPECT_LE(beeps.size(), 61u);
     EXPECT_GT(beeps.front(), 6000);
@@ -318,7 +328,7 @@ TEST_F(EggSessionTest, AlarmBeepsOnceASecondOverTheClock) {
     for (std::size_t i = 2; i < beeps.size(); ++i) {
         EXPECT_EQ(beeps[i] - beeps[i - 1], 100);
     }
-    EXPECT_EQ(Logic().AlarmState, 1);
+    EXPECT_EQ(Logic().AlarmState, AlarmState::Armed);
 }
 
 TEST_F(EggSessionTest, GameALeavesOutChuteThreeUntilTheFirstMiss) {
@@ -326,7 +336,7 @@ TEST_F(EggSessionTest, GameALeavesOutChuteThreeUntilTheFirstMiss) {
     // first miss draws another. Catch everything up to score 30, then let an egg fall.
     Run(ButtonGameA, 2);
     std::set<int> fed;
-    while (Logic().State != 9) {
+    while (Logic().State != EggLogic::BrokenEgg) {
         Run(Logic().Score < 30 ? CatchingButtons(Logic()) : 0, 1);
         ASSERT_LT(session_.Steps(), 200000);
         for (int chute = 0; chute < 4; ++chute) {
@@ -370,9 +380,10 @@ TEST_F(EggSessionTest, InvariantsHoldUnderRandomButtons) {
             // The player lets one egg fall at each score ending in 10, so that the miss
             // marks blink and are cleared at 200 and 500.
             const EggLogic& egg = Logic();
-            if (egg.State <= 3 || egg.State == 6 || egg.State == 20) {
+            if (egg.State <= EggLogic::AlarmTime || egg.State == EggLogic::ClockEntry ||
+                egg.State == EggLogic::GameOver) {
                 buttons = phase == 1 ? ButtonGameA : ButtonGameB;
-            } else if (egg.State == 4 || (egg.Score % 100 == 10 && egg.Misses % 2 == 0)) {
+            } else if (egg.State == EggLogic::GameStart || (egg.Score % 100 == 10 && egg.Misses % 2 == 0)) {
                 buttons = 0;
             } else {
                 buttons = CatchingButtons(egg);
@@ -388,11 +399,11 @@ TEST_F(EggSessionTest, InvariantsHoldUnderRandomButtons) {
             total += std::popcount(eggs);
         }
         ASSERT_LE(total, 5) << "step " << step;
-        // (A game starts with the chutes emptied in state 4.)
-        if (egg.GameB == 0 && (egg.State == 5 || egg.State >= 7)) {
+        // (A game starts with the chutes emptied in GameStart.)
+        if (egg.GameB == 0 && (egg.State == EggLogic::Resume || egg.State >= EggLogic::Play)) {
             ASSERT_EQ(egg.Chutes[static_cast<std::size_t>(3 - egg.BlockedChute)], 0) << "step " << step;
         }
-        if (egg.GameB == 1 && egg.State == 7) {
+        if (egg.GameB == 1 && egg.State == EggLogic::Play) {
             for (int chute = 0; chute < 4; ++chute) {
                 if (egg.Chutes[static_cast<std::size_t>(chute)] != 0) {
                     gameBChutes.insert(chute);
@@ -401,14 +412,14 @@ TEST_F(EggSessionTest, InvariantsHoldUnderRandomButtons) {
         }
         ASSERT_GE(egg.Misses, 0);
         ASSERT_LE(egg.Misses, 6);
-        ASSERT_LE(egg.AlarmState, 4);
+        ASSERT_LE(egg.AlarmState, AlarmState::Silenced);
         ASSERT_LT(egg.Score, 1000);
         for (std::uint8_t segment : session_.Segments()) {
             ASSERT_LE(segment, 1);
         }
     }
     // The run went through every state, and game B used every chute.
-    for (int state = 0; state <= 20; ++state) {
+    for (int state = EggLogic::PowerOn; state <= EggLogic::GameOver; ++state) {
         EXPECT_TRUE(states.count(state)) << "never in state " << state;
     }
     EXPECT_EQ(gameBChutes.size(), 4u);

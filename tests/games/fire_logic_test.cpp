@@ -64,7 +64,7 @@ std::function<void(HandheldLogic&)> InPlay(std::initializer_list<int> positions,
     std::vector<int> jumpers(positions);
     return [jumpers, place, more](HandheldLogic& logic) {
         FireLogic& fire = Fire(logic);
-        fire.State = 7;
+        fire.State = FireLogic::Play;
         fire.Countdown = 10;
         fire.TrampolinePos = static_cast<std::uint8_t>(place);
         for (std::size_t i = 0; i < jumpers.size(); ++i) {
@@ -108,32 +108,38 @@ TEST(FireLogicTest, RegistryRow) {
 
 TEST(FireLogicTest, ClockAndGameStart) {
     Check({
-        {"power-on: every figure lit, 12:00 AM", {}, "run 1\ndump\n", {Status(1, 0, 0, 0, -1, PowerOn(0, 0))}, {}},
+        {"power-on: every figure lit, 12:00 AM",
+         {},
+         "run 1\ndump\n",
+         {Status(1, FireLogic::PowerOn, 0, 0, -1, PowerOn(0, 0))},
+         {}},
         {"Left adds an hour, Right a minute",
          {},
          "hold 0x20 1\ndump\nrun 24\nhold 0x40 1\ndump\n",
-         {Status(1, 0, 0, 0, -1, PowerOn(1, 0)), Status(26, 0, 0, 0, -1, PowerOn(1, 1))},
+         {Status(1, FireLogic::PowerOn, 0, 0, -1, PowerOn(1, 0)),
+          Status(26, FireLogic::PowerOn, 0, 0, -1, PowerOn(1, 1))},
          {}},
         // Game A shows the best score while held; play starts 250 ms after the release (sound
         // 4) and the first play tick, 250 ms later at score 0, brings a jumper to the window.
         {"Game A starts a game",
          [](HandheldLogic& logic) { logic.HiScoreA = 12; },
          "hold 0x1 2\ndump\nrun 1\ndump\n" + DumpAt(3, {28, 53}),
-         {Status(2, 4, 0, 0, -1, Lit(kCapacity).On({kGameA, kTrampoline[0]}).Score(kDisplay, 12)),
-          Status(3, 5, 0, 0, -1, Lit(kCapacity).On({kGameA, kTrampoline[0]}).Score(kDisplay, 12)),
-          Status(28, 7, 0, 0, 4, Play(0, 0, {})), Status(53, 7, 0, 0, 1, Play(0, 0, {Jumper(2)}))}},
+         {Status(2, FireLogic::GameStart, 0, 0, -1, Lit(kCapacity).On({kGameA, kTrampoline[0]}).Score(kDisplay, 12)),
+          Status(3, FireLogic::PlayStarts, 0, 0, -1, Lit(kCapacity).On({kGameA, kTrampoline[0]}).Score(kDisplay, 12)),
+          Status(28, FireLogic::Play, 0, 0, 4, Play(0, 0, {})),
+          Status(53, FireLogic::Play, 0, 0, 1, Play(0, 0, {Jumper(2)}))}},
         // Left at place 0 does nothing; Right moves and redraws at once, between play ticks.
         {"the trampoline moves between its three places",
          InPlay({}, 0, [](FireLogic& fire) { fire.Countdown = 1000; }),
          "hold 0x20 1\nrun 1\nhold 0x40 1\ndump\nrun 1\nhold 0x40 1\ndump\nrun 1\nhold 0x40 1\ndump\n"
          "run 1\nhold 0x20 1\ndump\n",
-         {Status(3, 7, 0, 0, -1, Play(0, 1, {})), Status(5, 7, 0, 0, -1, Play(0, 2, {})),
-          Status(7, 7, 0, 0, -1, Play(0, 2, {})), Status(9, 7, 0, 0, -1, Play(0, 1, {}))}},
+         {Status(3, FireLogic::Play, 0, 0, -1, Play(0, 1, {})), Status(5, FireLogic::Play, 0, 0, -1, Play(0, 2, {})),
+          Status(7, FireLogic::Play, 0, 0, -1, Play(0, 2, {})), Status(9, FireLogic::Play, 0, 0, -1, Play(0, 1, {}))}},
     });
 }
 
 TEST(FireLogicTest, BounceAtEachPoint) {
-    // At the first play tick the jumper is over the trampoline: state 8 (sound 2); one tick
+    // At the first play tick the jumper is over the trampoline: Bounce (sound 2); one tick
     // period later it goes on to the next position and scores one point.
     struct Point {
         int Position, Place;
@@ -142,9 +148,9 @@ TEST(FireLogicTest, BounceAtEachPoint) {
         Check({{"bounce at position " + std::to_string(p.Position),
                 InPlay({p.Position}, p.Place),
                 DumpAt(0, {1, 26, 51}),
-                {Status(1, 8, 0, 0, 2, Play(0, p.Place, {Jumper(p.Position)})),
-                 Status(26, 7, 1, 0, -1, Play(1, p.Place, {Jumper(p.Position + 1)})),
-                 Status(51, 7, 1, 0, 1, Play(1, p.Place, {Jumper(p.Position + 2)}))}}});
+                {Status(1, FireLogic::Bounce, 0, 0, 2, Play(0, p.Place, {Jumper(p.Position)})),
+                 Status(26, FireLogic::Play, 1, 0, -1, Play(1, p.Place, {Jumper(p.Position + 1)})),
+                 Status(51, FireLogic::Play, 1, 0, 1, Play(1, p.Place, {Jumper(p.Position + 2)}))}}});
     }
     Check({
         // From position 5 the jumper reaches the bounce point at one tick and bounces at
@@ -152,21 +158,24 @@ TEST(FireLogicTest, BounceAtEachPoint) {
         {"a jumper arrives at the first bounce point",
          InPlay({5}, 0),
          DumpAt(0, {1, 26, 51, 76}),
-         {Status(1, 7, 0, 0, 1, Play(0, 0, {Jumper(6)})), Status(26, 8, 0, 0, 2, Play(0, 0, {Jumper(6)})),
-          Status(51, 7, 1, 0, -1, Play(1, 0, {Jumper(7)})), Status(76, 7, 1, 0, 1, Play(1, 0, {Jumper(8)}))}},
+         {Status(1, FireLogic::Play, 0, 0, 1, Play(0, 0, {Jumper(6)})),
+          Status(26, FireLogic::Bounce, 0, 0, 2, Play(0, 0, {Jumper(6)})),
+          Status(51, FireLogic::Play, 1, 0, -1, Play(1, 0, {Jumper(7)})),
+          Status(76, FireLogic::Play, 1, 0, 1, Play(1, 0, {Jumper(8)}))}},
         {"two jumpers bouncing together earn one point",
          InPlay({6, 6}, 0),
          DumpAt(0, {1, 26}),
-         {Status(1, 8, 0, 0, 2, Play(0, 0, {Jumper(6)})), Status(26, 7, 1, 0, -1, Play(1, 0, {Jumper(7)}))}},
+         {Status(1, FireLogic::Bounce, 0, 0, 2, Play(0, 0, {Jumper(6)})),
+          Status(26, FireLogic::Play, 1, 0, -1, Play(1, 0, {Jumper(7)}))}},
         // The second window's jumper skips positions 2 and 3.
         {"position 1 leads to 4, 23 off the path",
          InPlay({1}, 0, [](FireLogic& fire) { fire.Score = 10; }),
          DumpAt(0, {1}),
-         {Status(1, 7, 10, 0, 1, Play(10, 0, {Jumper(4), Jumper(2)}))}},
+         {Status(1, FireLogic::Play, 10, 0, 1, Play(10, 0, {Jumper(4), Jumper(2)}))}},
         {"a jumper at the end leaves the path",
          InPlay({23}, 0),
          DumpAt(0, {1}),
-         {Status(1, 7, 0, 0, 1, Play(0, 0, {Jumper(2)}))}},
+         {Status(1, FireLogic::Play, 0, 0, 1, Play(0, 0, {Jumper(2)}))}},
     });
 }
 
@@ -182,12 +191,14 @@ TEST(FireLogicTest, FallAtEachPoint) {
         Check({{"fall at bounce point " + std::to_string(point),
                 InPlay({position}, place),
                 DumpAt(0, {1, 2, 52, 77, 102, 127, 177, 202}),
-                {Status(1, 10, 0, 0, 1, Play(0, place, {fallen})), Status(2, 11, 0, 0, 3, Play(0, place, {fallen})),
-                 Status(52, 12, 0, 0, 3, Play(0, place, {})), Status(77, 13, 0, 0, 3, Play(0, place, {fallen})),
-                 Status(102, 14, 0, 0, 3, Play(0, place, {})),
-                 Status(127, 5, 0, 1, 3, Play(0, place, {kMissLabel, kMissMark[0]})),
-                 Status(177, 7, 0, 1, 4, Play(0, place, {kMissLabel, kMissMark[0]})),
-                 Status(202, 7, 0, 1, 1, Play(0, place, {kMissLabel, kMissMark[0], Jumper(3)}))}}});
+                {Status(1, FireLogic::Fall, 0, 0, 1, Play(0, place, {fallen})),
+                 Status(2, FireLogic::Fall + 1, 0, 0, 3, Play(0, place, {fallen})),
+                 Status(52, FireLogic::Fall + 2, 0, 0, 3, Play(0, place, {})),
+                 Status(77, FireLogic::Fall + 3, 0, 0, 3, Play(0, place, {fallen})),
+                 Status(102, FireLogic::MissCounted, 0, 0, 3, Play(0, place, {})),
+                 Status(127, FireLogic::PlayStarts, 0, 1, 3, Play(0, place, {kMissLabel, kMissMark[0]})),
+                 Status(177, FireLogic::Play, 0, 1, 4, Play(0, place, {kMissLabel, kMissMark[0]})),
+                 Status(202, FireLogic::Play, 0, 1, 1, Play(0, place, {kMissLabel, kMissMark[0], Jumper(3)}))}}});
     }
 }
 
@@ -205,10 +216,13 @@ TEST(FireLogicTest, ThirdMissEndsTheGame) {
                        fire.HiScoreA = 3;
                    }),
             DumpAt(0, {126, 127, 30126, 30127, 30128}) + "hold 0x1 2\ndump\n",
-            {Status(126, 14, 14, 2, -1, Play(14, 1, {kMissLabel, kMissMark[0], kMissMark[1]})),
-             Status(127, 20, 14, 3, 3, over), Status(30126, 20, 14, 3, -1, over), Status(30127, 6, 14, 3, -1, over),
-             Status(30128, 1, 14, 3, -1, Lit(kCapacity).Time(kDisplay, 0, 5).On({kTrampoline[1], kFallen[0]})),
-             Status(30130, 4, 0, 0, -1, Lit(kCapacity).On({kGameA, kTrampoline[0]}).Score(kDisplay, 14))}}});
+            {Status(126, FireLogic::MissCounted, 14, 2, -1, Play(14, 1, {kMissLabel, kMissMark[0], kMissMark[1]})),
+             Status(127, FireLogic::GameOver, 14, 3, 3, over), Status(30126, FireLogic::GameOver, 14, 3, -1, over),
+             Status(30127, FireLogic::ClockEntry, 14, 3, -1, over),
+             Status(30128, FireLogic::Clock, 14, 3, -1,
+                    Lit(kCapacity).Time(kDisplay, 0, 5).On({kTrampoline[1], kFallen[0]})),
+             Status(30130, FireLogic::GameStart, 0, 0, -1,
+                    Lit(kCapacity).On({kGameA, kTrampoline[0]}).Score(kDisplay, 14))}}});
 }
 
 TEST(FireLogicTest, MissClearingBonusAtTwoHundred) {
@@ -217,7 +231,7 @@ TEST(FireLogicTest, MissClearingBonusAtTwoHundred) {
     auto setup = [](int misses) {
         return [misses](HandheldLogic& logic) {
             FireLogic& fire = Fire(logic);
-            fire.State = 8;
+            fire.State = FireLogic::Bounce;
             fire.Countdown = 10;
             fire.Score = 199;
             fire.Misses = misses;
@@ -230,10 +244,11 @@ TEST(FireLogicTest, MissClearingBonusAtTwoHundred) {
         {"one miss at 200",
          setup(1),
          DumpAt(0, {1, 24, 74, 124, 174, 224, 274}),
-         {Status(1, 15, 200, 1, -1, marks), Status(24, 16, 200, 1, 3, noMarks), Status(74, 17, 200, 1, 3, marks),
-          Status(124, 18, 200, 1, 3, noMarks), Status(174, 19, 200, 1, 3, marks), Status(224, 7, 200, 0, 3, noMarks),
-          Status(274, 7, 200, 0, 1, Play(200, 0, {Jumper(8)}))}},
-        {"no miss at 200", setup(0), DumpAt(0, {1}), {Status(1, 7, 200, 0, -1, noMarks)}},
+         {Status(1, FireLogic::Bonus, 200, 1, -1, marks), Status(24, FireLogic::Bonus + 1, 200, 1, 3, noMarks),
+          Status(74, FireLogic::Bonus + 2, 200, 1, 3, marks), Status(124, FireLogic::Bonus + 3, 200, 1, 3, noMarks),
+          Status(174, FireLogic::Bonus + 4, 200, 1, 3, marks), Status(224, FireLogic::Play, 200, 0, 3, noMarks),
+          Status(274, FireLogic::Play, 200, 0, 1, Play(200, 0, {Jumper(8)}))}},
+        {"no miss at 200", setup(0), DumpAt(0, {1}), {Status(1, FireLogic::Play, 200, 0, -1, noMarks)}},
     });
 }
 
@@ -245,15 +260,15 @@ TEST(FireLogicTest, DemonstrationNeverScores) {
     Check({{"demonstration",
             [](HandheldLogic& logic) {
                 FireLogic& fire = Fire(logic);
-                fire.State = 1;
+                fire.State = FireLogic::Clock;
                 fire.Countdown = 10;
                 fire.TrampolinePos = 2;
                 fire.Jumpers[0] = 6;
             },
             DumpAt(0, {1, 100, 101}),
-            {Status(1, 1, 0, 0, -1, Lit(demo).On({kTrampoline[1], kFallen[0], Jumper(2)})),
-             Status(100, 1, 0, 0, -1, Lit(demo).On({kTrampoline[1], kFallen[0], Jumper(2)})),
-             Status(101, 1, 0, 0, -1, Lit(demo).On({Jumper(3)}))},
+            {Status(1, FireLogic::Clock, 0, 0, -1, Lit(demo).On({kTrampoline[1], kFallen[0], Jumper(2)})),
+             Status(100, FireLogic::Clock, 0, 0, -1, Lit(demo).On({kTrampoline[1], kFallen[0], Jumper(2)})),
+             Status(101, FireLogic::Clock, 0, 0, -1, Lit(demo).On({Jumper(3)}))},
             {kFlicker, {41, 43}}}});
 }
 
@@ -265,14 +280,14 @@ TEST(FireLogicTest, AlarmRingsSilentlyInPlay) {
         return [state](HandheldLogic& logic) {
             logic.State = state;
             logic.Countdown = 400;
-            logic.AlarmState = 1;
+            logic.AlarmState = AlarmState::Armed;
             logic.AlarmHours = 0;
         };
     };
     Lit quiet = PowerOn(0, 0).Off({kClapperArmed});
     Check({
-        {"in play", setup(7), DumpAt(0, {2}), {Status(2, 7, 0, 0, -1, quiet)}, {}},
-        {"game over", setup(20), DumpAt(0, {2}), {Status(2, 20, 0, 0, 5, quiet)}, {}},
+        {"in play", setup(FireLogic::Play), DumpAt(0, {2}), {Status(2, FireLogic::Play, 0, 0, -1, quiet)}, {}},
+        {"game over", setup(FireLogic::GameOver), DumpAt(0, {2}), {Status(2, FireLogic::GameOver, 0, 0, 5, quiet)}, {}},
     });
 }
 
@@ -293,7 +308,7 @@ TEST(FireLogicTest, JumperLimitFollowsTheTensOfTheScore) {
         SeedRandom(3);
         SimSession session(*DriverRegistry::FindRow(u"FR27_Fire"));
         FireLogic& fire = Fire(*session.Logic());
-        fire.State = 7;
+        fire.State = FireLogic::Play;
         fire.Countdown = 10;
         fire.Score = c.Score;
         fire.TrampolinePos = 1;
@@ -380,9 +395,10 @@ TEST(FireLogicTest, InvariantsHoldUnderRandomButtons) {
                     buttons = 0;
                 }
             }
-        } else if (fire.State <= 3 || fire.State == 6 || fire.State == 20) {
+        } else if (fire.State <= FireLogic::AlarmTime || fire.State == FireLogic::ClockEntry ||
+                   fire.State == FireLogic::GameOver) {
             buttons = buttons != 0 ? 0 : (phase == 1 ? ButtonGameA : ButtonGameB);
-        } else if (fire.State == 4 || (fire.Score % 100 == 50 && fire.Misses == 0)) {
+        } else if (fire.State == FireLogic::GameStart || (fire.Score % 100 == 50 && fire.Misses == 0)) {
             // One miss in each hundred, so that the miss marks are cleared at 200 and 500.
             buttons = 0;
         } else {
@@ -402,30 +418,30 @@ TEST(FireLogicTest, InvariantsHoldUnderRandomButtons) {
             std::count_if(fire.Jumpers.begin(), fire.Jumpers.end(), [](std::int32_t p) { return p >= 1 && p <= 3; });
         ASSERT_LE(atWindows, 1) << "step " << step;
         ASSERT_LE(active, prevActive + 1) << "step " << step;
-        if (active > prevActive && prevState == 7) {
+        if (active > prevActive && prevState == FireLogic::Play) {
             ASSERT_LE(active, fire.Score / 10 % 10 + 1) << "step " << step;
         }
         bool atSecondWindow = std::count(fire.Jumpers.begin(), fire.Jumpers.end(), 1) != 0;
         // (Game A pressed at the end of a game B leaves its jumpers until the game starts.)
-        if (fire.GameB == 0 && fire.State != 4) {
+        if (fire.GameB == 0 && fire.State != FireLogic::GameStart) {
             ASSERT_FALSE(atSecondWindow) << "step " << step;
         }
         secondWindowUsed = secondWindowUsed || atSecondWindow;
-        bool restarted = (buttons & ButtonReset) != 0 || prevState == 4;
+        bool restarted = (buttons & ButtonReset) != 0 || prevState == FireLogic::GameStart;
         if (fire.Score != prevScore && !restarted) {
-            ASSERT_EQ(prevState, 8) << "step " << step;
+            ASSERT_EQ(prevState, FireLogic::Bounce) << "step " << step;
             ASSERT_EQ(fire.Score, (prevScore + 1) % 1000) << "step " << step;
         }
         if (fire.Misses != prevMisses && !restarted) {
-            bool counted = prevState == 14 && fire.Misses == prevMisses + 1;
-            bool cleared = prevState == 19 && fire.Misses == 0;
+            bool counted = prevState == FireLogic::MissCounted && fire.Misses == prevMisses + 1;
+            bool cleared = prevState == FireLogic::Bonus + 4 && fire.Misses == 0;
             ASSERT_TRUE(counted || cleared) << "step " << step;
         }
         ASSERT_LE(fire.Misses, 3);
         ASSERT_LT(fire.Score, 1000);
         ASSERT_LE(fire.TrampolinePos, 2);
         ASSERT_LE(fire.FallenAt, 3);
-        ASSERT_LE(fire.AlarmState, 4);
+        ASSERT_LE(fire.AlarmState, AlarmState::Silenced);
         for (std::int32_t p : fire.Jumpers) {
             ASSERT_GE(p, 0);
             ASSERT_LE(p, 23);
@@ -434,7 +450,13 @@ TEST(FireLogicTest, InvariantsHoldUnderRandomButtons) {
             ASSERT_LE(segment, 1);
         }
     }
-    for (int state : {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}) {
+    // State 9 has no use in this game.
+    for (int state : std::initializer_list<int>{
+             FireLogic::PowerOn,   FireLogic::Clock,       FireLogic::AlarmSetting, FireLogic::AlarmTime,
+             FireLogic::GameStart, FireLogic::PlayStarts,  FireLogic::ClockEntry,   FireLogic::Play,
+             FireLogic::Bounce,    FireLogic::Fall,        FireLogic::Fall + 1,     FireLogic::Fall + 2,
+             FireLogic::Fall + 3,  FireLogic::MissCounted, FireLogic::Bonus,        FireLogic::Bonus + 1,
+             FireLogic::Bonus + 2, FireLogic::Bonus + 3,   FireLogic::Bonus + 4,    FireLogic::GameOver}) {
         EXPECT_TRUE(states.count(state)) << "never in state " << state;
     }
     EXPECT_TRUE(secondWindowUsed);

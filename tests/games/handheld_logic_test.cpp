@@ -40,11 +40,11 @@ TEST(HandheldLogicTest, ResetRestoresPowerOnButKeepsWhatOutlivesIt) {
     std::array<std::uint8_t, EggLogic::SegmentCount> segments{};
     SoundCode sound = NoSound;
     EggLogic egg(segments, sound);
-    egg.State = 7;
+    egg.State = EggLogic::Play;
     egg.Hours = 5;
     egg.Score = 12;
     egg.GameB = 1;
-    egg.AlarmState = 3;
+    egg.AlarmState = AlarmState::Quiet;
     egg.AlarmHours = 6;
     egg.HiScoreA = 40;
     egg.Chutes = {1, 4, 16, 0};
@@ -54,11 +54,11 @@ TEST(HandheldLogicTest, ResetRestoresPowerOnButKeepsWhatOutlivesIt) {
     egg.Timing[6] = 950;
     egg.UpLeftLatch.Latched = true;
     egg.Reset();
-    EXPECT_EQ(egg.State, 0);
+    EXPECT_EQ(egg.State, EggLogic::PowerOn);
     EXPECT_EQ(egg.Hours, 0);
     EXPECT_EQ(egg.Score, 0);
     EXPECT_EQ(egg.GameB, 0);
-    EXPECT_EQ(egg.AlarmState, 0);
+    EXPECT_EQ(egg.AlarmState, AlarmState::Off);
     EXPECT_EQ(egg.AlarmHours, 12);
     EXPECT_EQ(egg.AlarmMinutes, 0);
     EXPECT_EQ(egg.HiScoreA, 0);
@@ -83,7 +83,7 @@ TEST(HandheldLogicTest, ClockRunsTenMillisecondsAStepExceptInPowerOn) {
     EXPECT_EQ(logic.MinuteMillis, 0);
 
     // In the clock state 6000 steps make exactly one minute; 23:59 turns into 0:00.
-    logic.State = 1;
+    logic.State = RhythmLogic::Clock;
     logic.SetHours(23);
     logic.SetMinutes(59);
     for (int i = 0; i < 5999; ++i) {

@@ -70,7 +70,7 @@ OctopusLogic& Octopus(HandheldLogic& logic) {
 std::function<void(HandheldLogic&)> InPlay(int countdown, const std::function<void(OctopusLogic&)>& more) {
     return [countdown, more](HandheldLogic& logic) {
         OctopusLogic& octopus = Octopus(logic);
-        octopus.State = 5;
+        octopus.State = OctopusLogic::Play;
         octopus.Countdown = countdown;
         more(octopus);
     };
@@ -126,16 +126,18 @@ TEST(OctopusLogicTest, ClockAndGameStart) {
         {"power-on: every figure lit, 12:00 AM",
          {},
          "run 1\ndump\n",
-         {Status(1, 0, 0, 0, -1, Lit(kCapacity).Range(25, 68).Time(kDisplay, 0, 0))}},
+         {Status(1, OctopusLogic::PowerOn, 0, 0, -1, Lit(kCapacity).Range(25, 68).Time(kDisplay, 0, 0))}},
         // Game A shows the best score with the figure in the base; 220 ms after the release
         // play starts with both spares shown, the first play tick 250 ms later.
         {"Game A starts a game",
          [](HandheldLogic& logic) { logic.HiScoreA = 12; },
          "hold 0x1 2\ndump\nrun 1\ndump\n" + DumpAt(3, {25, 50}),
-         {Status(2, 4, 0, 0, -1, ScoreShown(12, {kGameA, kFixed, kWaiting, kBasePose1})),
-          Status(3, 6, 0, 0, -1, ScoreShown(12, {kGameA, kFixed, kWaiting, kBasePose1})),
-          Status(25, 5, 0, 0, -1, ScoreShown(0, {kGameA, kFixed, kSpare1, kSpare2, kWaiting, kBasePose1})),
-          Status(50, 5, 0, 0, 1, ScoreShown(0, {kGameA, kFixed, kSpare1, kSpare2, kWaiting, kBasePose1}))},
+         {Status(2, OctopusLogic::GameStart, 0, 0, -1, ScoreShown(12, {kGameA, kFixed, kWaiting, kBasePose1})),
+          Status(3, OctopusLogic::PlayStarts, 0, 0, -1, ScoreShown(12, {kGameA, kFixed, kWaiting, kBasePose1})),
+          Status(25, OctopusLogic::Play, 0, 0, -1,
+                 ScoreShown(0, {kGameA, kFixed, kSpare1, kSpare2, kWaiting, kBasePose1})),
+          Status(50, OctopusLogic::Play, 0, 0, 1,
+                 ScoreShown(0, {kGameA, kFixed, kSpare1, kSpare2, kWaiting, kBasePose1}))},
          {kArms}},
     });
 }
@@ -176,12 +178,12 @@ TEST(OctopusLogicTest, ArmsGrowAndShrink) {
         }
         Check({{"arm " + std::to_string(c.Arm) + " at " + std::to_string(c.Counter),
                 [c](HandheldLogic& logic) {
-                    logic.State = 6;
+                    logic.State = OctopusLogic::PlayStarts;
                     logic.Countdown = 10;
                     Octopus(logic).Arms[static_cast<std::size_t>(c.Arm)] = c.Counter;
                 },
                 "run 1\ndump\n",
-                {Status(1, 5, 0, 0, -1, expected)}}});
+                {Status(1, OctopusLogic::Play, 0, 0, -1, expected)}}});
     }
 }
 
@@ -195,7 +197,7 @@ void UnderArmTwo(OctopusLogic& octopus) {
 }
 
 TEST(OctopusLogicTest, CaughtAtTheNextPlayTick) {
-    // The Right press redraws at once; the play tick at step 3 catches the figure (state 20,
+    // The Right press redraws at once; the play tick at step 3 catches the figure (Caught,
     // no sound), step 4 sounds 3; from step 80 the caught figure waves for 8 frames of 350 ms
     // (sound 4); the catch counts at step 325 and play restarts with one spare 410 ms later.
     Lit reached = ScoreShown(7, {kGameA, kFixed, kSpare1, kSpare2, FigureAt(3), 51, 57, 58, 59, 60, 61});
@@ -204,11 +206,17 @@ TEST(OctopusLogicTest, CaughtAtTheNextPlayTick) {
     Check({{"first catch",
             InPlay(30, UnderArmTwo),
             "hold 0x40 1\ndump\n" + DumpAt(1, {3, 4, 80, 115, 150, 185, 220, 255, 290, 325, 366}),
-            {Status(1, 5, 7, 0, -1, reached), Status(3, 20, 7, 0, -1, reached), Status(4, 21, 7, 0, 3, reached),
-             Status(80, 22, 7, 0, 4, wave1), Status(115, 23, 7, 0, 4, wave2), Status(150, 24, 7, 0, 4, wave1),
-             Status(185, 25, 7, 0, 4, wave2), Status(220, 26, 7, 0, 4, wave1), Status(255, 27, 7, 0, 4, wave2),
-             Status(290, 28, 7, 0, 4, wave1), Status(325, 6, 7, 1, 4, wave2),
-             Status(366, 5, 7, 1, -1,
+            {Status(1, OctopusLogic::Play, 7, 0, -1, reached), Status(3, OctopusLogic::Caught, 7, 0, -1, reached),
+             Status(4, OctopusLogic::CaughtFrames, 7, 0, 3, reached),
+             Status(80, OctopusLogic::CaughtFrames + 1, 7, 0, 4, wave1),
+             Status(115, OctopusLogic::CaughtFrames + 2, 7, 0, 4, wave2),
+             Status(150, OctopusLogic::CaughtFrames + 3, 7, 0, 4, wave1),
+             Status(185, OctopusLogic::CaughtFrames + 4, 7, 0, 4, wave2),
+             Status(220, OctopusLogic::CaughtFrames + 5, 7, 0, 4, wave1),
+             Status(255, OctopusLogic::CaughtFrames + 6, 7, 0, 4, wave2),
+             Status(290, OctopusLogic::CaughtCounted, 7, 0, 4, wave1),
+             Status(325, OctopusLogic::PlayStarts, 7, 1, 4, wave2),
+             Status(366, OctopusLogic::Play, 7, 1, -1,
                     ScoreShown(7, {kGameA, kFixed, kSpare2, kWaiting, kBasePose1, 51, 57, 58, 59, 60, 61}))}}});
 }
 
@@ -217,44 +225,49 @@ TEST(OctopusLogicTest, ThirdCatchEndsTheGame) {
     // clock returns (12:05) with the demonstration; Game A shows the new best score.
     Lit over1 = ScoreShown(7, {kGameA, kFixed, kCaughtFigure, kCaughtFrame1, 51, 57, 58, 62, 63});
     Lit over2 = ScoreShown(7, {kGameA, kFixed, kCaughtFigure, kCaughtFrame2, 51, 57, 58, 62, 63});
-    Check({{"third catch",
-            InPlay(30,
-                   [](OctopusLogic& octopus) {
-                       UnderArmTwo(octopus);
-                       octopus.Misses = 2;
-                       octopus.HiScoreA = 3;
-                   }),
-            "hold 0x40 1\n" + DumpAt(1, {290, 325, 326, 426, 30325, 30326}) + "hold 0x1 2\ndump\n",
-            {Status(290, 28, 7, 2, 4, over1), Status(325, 43, 7, 3, 4, over1), Status(326, 43, 7, 3, -1, over2),
-             Status(426, 43, 7, 3, -1, over1), Status(30325, 7, 7, 3, -1, over1),
-             Status(30326, 1, 7, 0, -1, TimeShown(0, 5, {kFixed, kSpare1, kSpare2, kWaiting, kBasePose1})),
-             Status(30328, 4, 0, 0, -1, ScoreShown(7, {kGameA, kFixed, kWaiting, kBasePose1}))}}});
+    Check(
+        {{"third catch",
+          InPlay(30,
+                 [](OctopusLogic& octopus) {
+                     UnderArmTwo(octopus);
+                     octopus.Misses = 2;
+                     octopus.HiScoreA = 3;
+                 }),
+          "hold 0x40 1\n" + DumpAt(1, {290, 325, 326, 426, 30325, 30326}) + "hold 0x1 2\ndump\n",
+          {Status(290, OctopusLogic::CaughtCounted, 7, 2, 4, over1),
+           Status(325, OctopusLogic::GameOver, 7, 3, 4, over1), Status(326, OctopusLogic::GameOver, 7, 3, -1, over2),
+           Status(426, OctopusLogic::GameOver, 7, 3, -1, over1),
+           Status(30325, OctopusLogic::ClockEntry, 7, 3, -1, over1),
+           Status(30326, OctopusLogic::Demo, 7, 0, -1,
+                  TimeShown(0, 5, {kFixed, kSpare1, kSpare2, kWaiting, kBasePose1})),
+           Status(30328, OctopusLogic::GameStart, 0, 0, -1, ScoreShown(7, {kGameA, kFixed, kWaiting, kBasePose1}))}}});
 }
 
 TEST(OctopusLogicTest, PickupAndItsPause) {
-    // At the goal Right picks up (state 9, then 10 a tick period later: one point, sound 1).
+    // At the goal Right picks up (Pickup, then PickupDone a tick period later: one point, sound 1).
     // The next pick-up waits three play ticks: a press after one tick does nothing.
     Lit base = ScoreShown(9, {kGameA, kFixed, kSpare1, kSpare2});
-    Check(
-        {{"pick-up",
-          InPlay(10,
-                 [](OctopusLogic& octopus) {
-                     octopus.Score = 9;
-                     octopus.PlayerPos = 4;
-                 }),
-          "run 1\ndump\nhold 0x40 1\ndump\nrun 1\nhold 0x40 1\ndump\nrun 1\ndump\n" + DumpAt(5, {27, 48}) +
-              "hold 0x40 1\ndump\nrun 41\nhold 0x40 1\ndump\n",
-          {Status(1, 5, 9, 0, 1, Lit(base).On({FigureAt(4)})),
-           Status(2, 5, 9, 0, -1, Lit(base).On({FigureAt(5), kGoalIdle})),
-           Status(4, 9, 9, 0, -1, Lit(base).On({FigureAt(5), kPickup1})),
-           Status(5, 10, 9, 0, 2, Lit(base).On({FigureAt(5), kPickup1})),
-           Status(27, 5, 10, 0, 1, ScoreShown(10, {kGameA, kFixed, kSpare1, kSpare2, FigureAt(5), kPickup2})),
-           Status(48, 5, 10, 0, 1, ScoreShown(10, {kGameA, kFixed, kSpare1, kSpare2, FigureAt(5), Load(5), kGoalIdle})),
-           Status(49, 5, 10, 0, -1,
-                  ScoreShown(10, {kGameA, kFixed, kSpare1, kSpare2, FigureAt(5), Load(5), kGoalIdle})),
-           Status(91, 9, 10, 0, -1,
-                  ScoreShown(10, {kGameA, kFixed, kSpare1, kSpare2, FigureAt(5), Load(5), kPickup1}))},
-          {kArms}}});
+    Check({{"pick-up",
+            InPlay(10,
+                   [](OctopusLogic& octopus) {
+                       octopus.Score = 9;
+                       octopus.PlayerPos = 4;
+                   }),
+            "run 1\ndump\nhold 0x40 1\ndump\nrun 1\nhold 0x40 1\ndump\nrun 1\ndump\n" + DumpAt(5, {27, 48}) +
+                "hold 0x40 1\ndump\nrun 41\nhold 0x40 1\ndump\n",
+            {Status(1, OctopusLogic::Play, 9, 0, 1, Lit(base).On({FigureAt(4)})),
+             Status(2, OctopusLogic::Play, 9, 0, -1, Lit(base).On({FigureAt(5), kGoalIdle})),
+             Status(4, OctopusLogic::Pickup, 9, 0, -1, Lit(base).On({FigureAt(5), kPickup1})),
+             Status(5, OctopusLogic::PickupDone, 9, 0, 2, Lit(base).On({FigureAt(5), kPickup1})),
+             Status(27, OctopusLogic::Play, 10, 0, 1,
+                    ScoreShown(10, {kGameA, kFixed, kSpare1, kSpare2, FigureAt(5), kPickup2})),
+             Status(48, OctopusLogic::Play, 10, 0, 1,
+                    ScoreShown(10, {kGameA, kFixed, kSpare1, kSpare2, FigureAt(5), Load(5), kGoalIdle})),
+             Status(49, OctopusLogic::Play, 10, 0, -1,
+                    ScoreShown(10, {kGameA, kFixed, kSpare1, kSpare2, FigureAt(5), Load(5), kGoalIdle})),
+             Status(91, OctopusLogic::Pickup, 10, 0, -1,
+                    ScoreShown(10, {kGameA, kFixed, kSpare1, kSpare2, FigureAt(5), Load(5), kPickup1}))},
+            {kArms}}});
 }
 
 TEST(OctopusLogicTest, DeliveryStartsTheBonusOverTwoHundred) {
@@ -262,29 +275,34 @@ TEST(OctopusLogicTest, DeliveryStartsTheBonusOverTwoHundred) {
     // (sound 2), then 3 points carry 199 to 202, which clears the catch: the spares blink
     // off, on, off, on, off for 500 ms each.
     Lit base = ScoreShown(199, {kGameA, kFixed, kSpare2, kWaiting, kBasePose2});
-    Check({{"delivery",
-            InPlay(10,
-                   [](OctopusLogic& octopus) {
-                       octopus.Score = 199;
-                       octopus.Misses = 1;
-                       octopus.PlayerPos = 2;
-                       octopus.Carrying = true;
-                   }),
-            "run 1\ndump\nhold 0x20 1\ndump\nrun 1\nhold 0x20 1\ndump\nrun 1\ndump\n" +
-                DumpAt(5, {30, 55, 77, 127, 177, 227, 277, 327}),
-            {Status(1, 5, 199, 1, 1, ScoreShown(199, {kGameA, kFixed, kSpare2, FigureAt(2), Load(2)})),
-             Status(2, 5, 199, 1, -1, ScoreShown(199, {kGameA, kFixed, kSpare2, FigureAt(1), Load(1)})),
-             Status(4, 11, 199, 1, -1, base), Status(5, 12, 199, 1, 2, base),
-             Status(30, 13, 199, 1, 2, ScoreShown(199, {kGameA, kFixed, kSpare2, kWaiting, kBasePose1})),
-             Status(55, 38, 202, 1, 2, ScoreShown(202, {kGameA, kFixed, kSpare2, kWaiting, kBasePose2})),
-             Status(77, 39, 202, 1, 4, ScoreShown(202, {kGameA, kFixed, kBasePose2})),
-             Status(127, 40, 202, 1, 4, ScoreShown(202, {kGameA, kFixed, kSpare2, kWaiting, kBasePose2})),
-             Status(177, 41, 202, 1, 4, ScoreShown(202, {kGameA, kFixed, kBasePose2})),
-             Status(227, 42, 202, 1, 4, ScoreShown(202, {kGameA, kFixed, kSpare2, kWaiting, kBasePose2})),
-             Status(277, 5, 202, 0, 4, ScoreShown(202, {kGameA, kFixed, kBasePose2})),
-             Status(327, 5, 202, 0, 1, ScoreShown(202, {kGameA, kFixed, kSpare1, kSpare2, kWaiting, kBasePose1}))},
-            {kArms}}},
-          u"IM03_MysteriesOfTheOcean");
+    Check(
+        {{"delivery",
+          InPlay(10,
+                 [](OctopusLogic& octopus) {
+                     octopus.Score = 199;
+                     octopus.Misses = 1;
+                     octopus.PlayerPos = 2;
+                     octopus.Carrying = true;
+                 }),
+          "run 1\ndump\nhold 0x20 1\ndump\nrun 1\nhold 0x20 1\ndump\nrun 1\ndump\n" +
+              DumpAt(5, {30, 55, 77, 127, 177, 227, 277, 327}),
+          {Status(1, OctopusLogic::Play, 199, 1, 1, ScoreShown(199, {kGameA, kFixed, kSpare2, FigureAt(2), Load(2)})),
+           Status(2, OctopusLogic::Play, 199, 1, -1, ScoreShown(199, {kGameA, kFixed, kSpare2, FigureAt(1), Load(1)})),
+           Status(4, OctopusLogic::Delivery, 199, 1, -1, base), Status(5, OctopusLogic::Delivery + 1, 199, 1, 2, base),
+           Status(30, OctopusLogic::DeliveryDone, 199, 1, 2,
+                  ScoreShown(199, {kGameA, kFixed, kSpare2, kWaiting, kBasePose1})),
+           Status(55, OctopusLogic::Bonus, 202, 1, 2, ScoreShown(202, {kGameA, kFixed, kSpare2, kWaiting, kBasePose2})),
+           Status(77, OctopusLogic::Bonus + 1, 202, 1, 4, ScoreShown(202, {kGameA, kFixed, kBasePose2})),
+           Status(127, OctopusLogic::Bonus + 2, 202, 1, 4,
+                  ScoreShown(202, {kGameA, kFixed, kSpare2, kWaiting, kBasePose2})),
+           Status(177, OctopusLogic::Bonus + 3, 202, 1, 4, ScoreShown(202, {kGameA, kFixed, kBasePose2})),
+           Status(227, OctopusLogic::BonusDone, 202, 1, 4,
+                  ScoreShown(202, {kGameA, kFixed, kSpare2, kWaiting, kBasePose2})),
+           Status(277, OctopusLogic::Play, 202, 0, 4, ScoreShown(202, {kGameA, kFixed, kBasePose2})),
+           Status(327, OctopusLogic::Play, 202, 0, 1,
+                  ScoreShown(202, {kGameA, kFixed, kSpare1, kSpare2, kWaiting, kBasePose1}))},
+          {kArms}}},
+        u"IM03_MysteriesOfTheOcean");
 }
 
 TEST(OctopusLogicTest, DemonstrationWalksByItself) {
@@ -298,21 +316,22 @@ TEST(OctopusLogicTest, DemonstrationWalksByItself) {
     };
     Check({{"demonstration",
             [](HandheldLogic& logic) {
-                logic.State = 1;
+                logic.State = OctopusLogic::Demo;
                 logic.Countdown = 10;
                 Octopus(logic).PlayerPos = 4;
             },
             DumpAt(0, {1, 101, 102, 202, 302, 402, 802, 803, 903, 1003, 1103}),
-            {Status(1, 1, 0, 0, -1, demo({FigureAt(5), kGoalIdle})),
-             Status(101, 14, 0, 0, -1, demo({FigureAt(5), kGoalIdle})),
-             Status(102, 15, 0, 0, -1, demo({FigureAt(5), kPickup1})),
-             Status(202, 16, 0, 0, -1, demo({FigureAt(5), kPickup2})),
-             Status(302, 1, 0, 0, -1, demo({FigureAt(5), Load(5), kGoalIdle})),
-             Status(402, 1, 0, 0, -1, demo({FigureAt(4), Load(4)})),
-             Status(802, 17, 0, 0, -1, demo({FigureAt(1), Load(1)})),
-             Status(803, 18, 0, 0, -1, demo({kWaiting, kBasePose2})),
-             Status(903, 19, 0, 0, -1, demo({kWaiting, kBasePose1})),
-             Status(1003, 1, 0, 0, -1, demo({kWaiting, kBasePose2})), Status(1103, 1, 0, 0, -1, demo({FigureAt(1)}))},
+            {Status(1, OctopusLogic::Demo, 0, 0, -1, demo({FigureAt(5), kGoalIdle})),
+             Status(101, OctopusLogic::DemoPickup, 0, 0, -1, demo({FigureAt(5), kGoalIdle})),
+             Status(102, OctopusLogic::DemoPickup + 1, 0, 0, -1, demo({FigureAt(5), kPickup1})),
+             Status(202, OctopusLogic::DemoPickupDone, 0, 0, -1, demo({FigureAt(5), kPickup2})),
+             Status(302, OctopusLogic::Demo, 0, 0, -1, demo({FigureAt(5), Load(5), kGoalIdle})),
+             Status(402, OctopusLogic::Demo, 0, 0, -1, demo({FigureAt(4), Load(4)})),
+             Status(802, OctopusLogic::DemoDelivery, 0, 0, -1, demo({FigureAt(1), Load(1)})),
+             Status(803, OctopusLogic::DemoDelivery + 1, 0, 0, -1, demo({kWaiting, kBasePose2})),
+             Status(903, OctopusLogic::DemoDeliveryDone, 0, 0, -1, demo({kWaiting, kBasePose1})),
+             Status(1003, OctopusLogic::Demo, 0, 0, -1, demo({kWaiting, kBasePose2})),
+             Status(1103, OctopusLogic::Demo, 0, 0, -1, demo({FigureAt(1)}))},
             {kArms}}});
 }
 
@@ -333,9 +352,9 @@ TEST_F(OctopusSessionTest, BaseTimerPushesTheFigureOut) {
     int ticks = 0;
     while (Logic().PlayerPos == 0) {
         ASSERT_LT(session_.Steps(), 2000);
-        bool inPlay = Logic().State == 5;
+        bool inPlay = Logic().State == OctopusLogic::Play;
         session_.Step(0);
-        if (inPlay && (session_.LastSound() == 1 || Logic().State == 20)) {
+        if (inPlay && (session_.LastSound() == 1 || Logic().State == OctopusLogic::Caught)) {
             ++ticks;
         }
     }
@@ -349,7 +368,7 @@ TEST_F(OctopusSessionTest, BaseTimerPushesTheFigureOut) {
 TEST_F(OctopusSessionTest, DeliveryOverAThousandMakesTheBestScore999) {
     session_.Step(ButtonGameB);
     session_.Step(0);
-    Logic().State = 13;
+    Logic().State = OctopusLogic::DeliveryDone;
     Logic().Countdown = 0;
     Logic().Score = 998;
     Logic().Carrying = true;
@@ -358,7 +377,7 @@ TEST_F(OctopusSessionTest, DeliveryOverAThousandMakesTheBestScore999) {
     EXPECT_EQ(Logic().HiScoreB, 999);
     EXPECT_EQ(Logic().HiScoreA, 0);
     EXPECT_FALSE(Logic().Carrying);
-    EXPECT_EQ(Logic().State, 5);
+    EXPECT_EQ(Logic().State, OctopusLogic::Play);
 }
 
 TEST_F(OctopusSessionTest, PlayTickPeriod) {
@@ -426,9 +445,12 @@ TEST(OctopusLogicRandomTest, InvariantsHoldUnderRandomButtons) {
         // player of game B.
         int phase = step / 120000;
         if (phase == 2) {
-            bool demo = octopus.State == 1 || octopus.State == 7 || octopus.State == 8 ||
-                        (octopus.State >= 14 && octopus.State <= 19) || (octopus.State >= 29 && octopus.State <= 37);
-            buttons = demo || octopus.State == 3 || buttons != 0 ? 0 : ButtonTime;
+            bool demo =
+                octopus.State == OctopusLogic::Demo || octopus.State == OctopusLogic::ClockEntry ||
+                octopus.State == OctopusLogic::DemoResumes ||
+                (octopus.State >= OctopusLogic::DemoPickup && octopus.State <= OctopusLogic::DemoDeliveryDone) ||
+                (octopus.State >= OctopusLogic::DemoCaught && octopus.State <= OctopusLogic::DemoCaughtCounted);
+            buttons = demo || octopus.State == OctopusLogic::AlarmTime || buttons != 0 ? 0 : ButtonTime;
         } else if (phase % 3 == 0) {
             if (hold-- <= 0) {
                 hold = Random(40);
@@ -446,15 +468,17 @@ TEST(OctopusLogicRandomTest, InvariantsHoldUnderRandomButtons) {
                     buttons = 0;
                 }
             }
-        } else if (octopus.State == 4) {
+        } else if (octopus.State == OctopusLogic::GameStart) {
             buttons = 0;
-        } else if (octopus.State == 5) {
+        } else if (octopus.State == OctopusLogic::Play) {
             // One catch in each hundred, so that the spares blink at 200 and 500.
             bool letCatch = octopus.Score % 100 >= 40 && octopus.Score % 100 < 50 && octopus.Misses == 0;
             buttons = letCatch ? 0 : WalkingButtons(octopus, buttons);
-        } else if (octopus.State < 4 || octopus.State == 7 || octopus.State == 8 ||
-                   (octopus.State >= 14 && octopus.State <= 19) || octopus.State >= 29) {
-            bool modes = octopus.State < 38 || octopus.State == 43;
+        } else if (octopus.State < OctopusLogic::GameStart || octopus.State == OctopusLogic::ClockEntry ||
+                   octopus.State == OctopusLogic::DemoResumes ||
+                   (octopus.State >= OctopusLogic::DemoPickup && octopus.State <= OctopusLogic::DemoDeliveryDone) ||
+                   octopus.State >= OctopusLogic::DemoCaught) {
+            bool modes = octopus.State < OctopusLogic::Bonus || octopus.State == OctopusLogic::GameOver;
             buttons = buttons != 0 || !modes ? 0 : (phase == 1 ? ButtonGameA : ButtonGameB);
         } else {
             buttons = 0;
@@ -476,32 +500,34 @@ TEST(OctopusLogicRandomTest, InvariantsHoldUnderRandomButtons) {
         ASSERT_GE(octopus.PlayerPos, 0);
         ASSERT_LE(octopus.PlayerPos, 5);
         ASSERT_LE(octopus.PickupPause, 3);
-        if (octopus.State == 5 && octopus.PlayerPos == 0) {
+        if (octopus.State == OctopusLogic::Play && octopus.PlayerPos == 0) {
             ASSERT_FALSE(octopus.Carrying) << "step " << step;
             ASSERT_GT(octopus.BaseWait, 0) << "step " << step;
         }
-        bool restarted = (buttons & ButtonReset) != 0 || prevState == 4;
+        bool restarted = (buttons & ButtonReset) != 0 || prevState == OctopusLogic::GameStart;
         if (octopus.Score != prevScore && !restarted) {
-            bool pickup = prevState == 10 && octopus.Score == (prevScore + 1) % 1000;
-            bool delivery = prevState == 13 && octopus.Score == (prevScore + 3) % 1000;
+            bool pickup = prevState == OctopusLogic::PickupDone && octopus.Score == (prevScore + 1) % 1000;
+            bool delivery = prevState == OctopusLogic::DeliveryDone && octopus.Score == (prevScore + 3) % 1000;
             ASSERT_TRUE(pickup || delivery) << "step " << step;
         }
-        if (octopus.State == 9 && prevState == 5) {
+        if (octopus.State == OctopusLogic::Pickup && prevState == OctopusLogic::Play) {
             ASSERT_EQ(prevPause, 0) << "step " << step;
         }
         if (octopus.Misses != prevMisses && !restarted) {
-            bool counted = (prevState == 28 || prevState == 37) && octopus.Misses == prevMisses + 1;
-            bool cleared = (prevState == 42 || prevState == 7) && octopus.Misses == 0;
+            bool counted = (prevState == OctopusLogic::CaughtCounted || prevState == OctopusLogic::DemoCaughtCounted) &&
+                           octopus.Misses == prevMisses + 1;
+            bool cleared =
+                (prevState == OctopusLogic::BonusDone || prevState == OctopusLogic::ClockEntry) && octopus.Misses == 0;
             ASSERT_TRUE(counted || cleared) << "step " << step << " state " << prevState;
         }
         ASSERT_LE(octopus.Misses, 3);
         ASSERT_LT(octopus.Score, 1000);
-        ASSERT_LE(octopus.AlarmState, 4);
+        ASSERT_LE(octopus.AlarmState, AlarmState::Silenced);
         for (std::uint8_t segment : session.Segments()) {
             ASSERT_LE(segment, 1);
         }
     }
-    for (int state = 0; state <= 43; ++state) {
+    for (int state = OctopusLogic::PowerOn; state <= OctopusLogic::GameOver; ++state) {
         EXPECT_TRUE(states.count(state)) << "never in state " << state;
     }
 }

@@ -49,29 +49,35 @@ TEST(RhythmLogicTest, RecordedRuns) {
     const std::vector<RecordedRun> runs = {
         {"power-on picture, clock standing, SetClock ignored",
          "run 1\ndump\nclock 7 30\nrun 6000\ndump\n",
-         {Status(1, 0, 0, 0, -1, Clock(0, 0, true)), Status(6001, 0, 0, 0, -1, Clock(0, 0, true))}},
+         {Status(1, RhythmLogic::PowerOn, 0, 0, -1, Clock(0, 0, true)),
+          Status(6001, RhythmLogic::PowerOn, 0, 0, -1, Clock(0, 0, true))}},
         {"Left adds an hour and Right a minute once per press; a press between two looks is lost",
          "hold 0x20 25\nrun 25\nhold 0x20 25\nhold 0x40 100\nrun 5\nhold 0x40 10\nrun 20\ndump\n",
-         {Status(210, 0, 0, 0, -1, Clock(2, 1, true))}},
+         {Status(210, RhythmLogic::PowerOn, 0, 0, -1, Clock(2, 1, true))}},
         {"sixty minute presses carry into the hours",
          Repeat("hold 0x40 25\nrun 25\n", 60) + "dump\n",
-         {Status(3000, 0, 0, 0, -1, Clock(1, 0, true))}},
+         {Status(3000, RhythmLogic::PowerOn, 0, 0, -1, Clock(1, 0, true))}},
         {"holding Time shows the alarm time (12:00 PM, alarm off), releasing it the clock",
          "hold 0x4 3\ndump\nrun 1\ndump\nrun 1\ndump\n",
-         {Status(3, 3, 0, 0, -1, Clock(12, 0, false)), Status(4, 4, 0, 0, -1, Clock(12, 0, false)),
-          Status(5, 1, 0, 0, -1, Clock(0, 0, false))}},
+         {Status(3, RhythmLogic::AlarmTime, 0, 0, -1, Clock(12, 0, false)),
+          Status(4, RhythmLogic::ClockEntry, 0, 0, -1, Clock(12, 0, false)),
+          Status(5, RhythmLogic::Clock, 0, 0, -1, Clock(0, 0, false))}},
         {"the clock display redraws once a second and takes SetClock, clamped",
          "hold 0x4 1\nrun 2\nclock 24 75\nrun 99\ndump\nrun 1\ndump\nclock -1 -5\nrun 100\ndump\n"
          "clock 12 0\nrun 100\ndump\nclock 13 5\nrun 100\ndump\nclock 9 5\nrun 100\ndump\n"
          "clock 22 10\nrun 100\ndump\n",
-         {Status(102, 1, 0, 0, -1, Clock(0, 0, false)), Status(103, 1, 0, 0, -1, Clock(23, 59, false)),
-          Status(203, 1, 0, 0, -1, Clock(0, 0, false)), Status(303, 1, 0, 0, -1, Clock(12, 0, false)),
-          Status(403, 1, 0, 0, -1, Clock(13, 5, false)), Status(503, 1, 0, 0, -1, Clock(9, 5, false)),
-          Status(603, 1, 0, 0, -1, Clock(22, 10, false))}},
+         {Status(102, RhythmLogic::Clock, 0, 0, -1, Clock(0, 0, false)),
+          Status(103, RhythmLogic::Clock, 0, 0, -1, Clock(23, 59, false)),
+          Status(203, RhythmLogic::Clock, 0, 0, -1, Clock(0, 0, false)),
+          Status(303, RhythmLogic::Clock, 0, 0, -1, Clock(12, 0, false)),
+          Status(403, RhythmLogic::Clock, 0, 0, -1, Clock(13, 5, false)),
+          Status(503, RhythmLogic::Clock, 0, 0, -1, Clock(9, 5, false)),
+          Status(603, RhythmLogic::Clock, 0, 0, -1, Clock(22, 10, false))}},
         {"Alarm arms the alarm and sets its time; a second press turns it off",
          "hold 0x8 1\nrun 1\ndump\nhold 0x20 25\nhold 0x40 25\ndump\nhold 0x8 1\nrun 1\ndump\n",
-         {Status(2, 2, 0, 0, -1, Clock(12, 0, true)), Status(52, 2, 0, 0, -1, Clock(13, 1, true)),
-          Status(54, 2, 0, 0, -1, Clock(13, 1, false))}},
+         {Status(2, RhythmLogic::AlarmSetting, 0, 0, -1, Clock(12, 0, true)),
+          Status(52, RhythmLogic::AlarmSetting, 0, 0, -1, Clock(13, 1, true)),
+          Status(54, RhythmLogic::AlarmSetting, 0, 0, -1, Clock(13, 1, false))}},
         // The clock starts at step 2, so the minute turns at step 6001; the clock display acts
         // at steps 4, 104, ..., so Countdown is 1000 - 10 * ((step - 5) mod 100) at a step's
         // start. The alarm starts ringing at 6001, beeps and darkens its symbol at 6002 (30 ms
@@ -79,14 +85,19 @@ TEST(RhythmLogicTest, RecordedRuns) {
         // at 6055 (500 ms left).
         {"the alarm rings in its minute: a beep a second, the symbol blinking",
          "hold 0x8 1\nhold 0x4 1\nrun 2\nclock 11 59\n" + DumpAt(4, {6000, 6001, 6002, 6004, 6006, 6007, 6054, 6055}),
-         {Status(6000, 1, 0, 0, -1, Clock(11, 59, true)), Status(6001, 1, 0, 0, -1, Clock(11, 59, true)),
-          Status(6002, 1, 0, 0, 1, Clock(11, 59, false)), Status(6004, 1, 0, 0, -1, Clock(12, 0, false)),
-          Status(6006, 1, 0, 0, -1, Clock(12, 0, false)), Status(6007, 1, 0, 0, -1, Clock(12, 0, true)),
-          Status(6054, 1, 0, 0, -1, Clock(12, 0, true)), Status(6055, 1, 0, 0, 1, Clock(12, 0, false))}},
+         {Status(6000, RhythmLogic::Clock, 0, 0, -1, Clock(11, 59, true)),
+          Status(6001, RhythmLogic::Clock, 0, 0, -1, Clock(11, 59, true)),
+          Status(6002, RhythmLogic::Clock, 0, 0, 1, Clock(11, 59, false)),
+          Status(6004, RhythmLogic::Clock, 0, 0, -1, Clock(12, 0, false)),
+          Status(6006, RhythmLogic::Clock, 0, 0, -1, Clock(12, 0, false)),
+          Status(6007, RhythmLogic::Clock, 0, 0, -1, Clock(12, 0, true)),
+          Status(6054, RhythmLogic::Clock, 0, 0, -1, Clock(12, 0, true)),
+          Status(6055, RhythmLogic::Clock, 0, 0, 1, Clock(12, 0, false))}},
         // Reset does nothing but reset: the picture changes with the next step.
         {"Reset returns to power-on and redraws only after it is released",
          "hold 0x4 1\nrun 2\nclock 15 45\nrun 100\nhold 0x10 5\ndump\nrun 1\ndump\n",
-         {Status(108, 0, 0, 0, -1, Clock(15, 45, false)), Status(109, 0, 0, 0, -1, Clock(0, 0, true))}},
+         {Status(108, RhythmLogic::PowerOn, 0, 0, -1, Clock(15, 45, false)),
+          Status(109, RhythmLogic::PowerOn, 0, 0, -1, Clock(0, 0, true))}},
     };
     for (const RecordedRun& run : runs) {
         SCOPED_TRACE(run.Name);
@@ -131,7 +142,7 @@ protected:
         return beeps;
     }
 
-    int AlarmState() const { return dynamic_cast<const RhythmLogic&>(*session_.Logic()).AlarmState; }
+    bk::AlarmState Alarm() const { return dynamic_cast<const RhythmLogic&>(*session_.Logic()).AlarmState; }
 
     SimSession session_{*DriverRegistry::FindRow(u"CE01_Rhythm")};
 };
@@ -142,18 +153,18 @@ TEST_F(RhythmAlarmTest, BeepsOnceASecondForTheWholeMinuteThenIsArmedAgain) {
         expected.push_back(step);
     }
     EXPECT_EQ(BeepsUntil(12000), expected);
-    EXPECT_NE(AlarmState(), 1);
+    EXPECT_NE(Alarm(), AlarmState::Armed);
     BeepsUntil(12001);
-    EXPECT_EQ(AlarmState(), 1);
+    EXPECT_EQ(Alarm(), AlarmState::Armed);
 }
 
 TEST_F(RhythmAlarmTest, TimeSilencesItUntilTheNextDay) {
     EXPECT_EQ(BeepsUntil(6100).size(), 2u);
     session_.Step(ButtonTime);
-    EXPECT_EQ(AlarmState(), 4);
+    EXPECT_EQ(Alarm(), AlarmState::Silenced);
     EXPECT_TRUE(BeepsUntil(12000).empty());
     BeepsUntil(12001);
-    EXPECT_EQ(AlarmState(), 1);
+    EXPECT_EQ(Alarm(), AlarmState::Armed);
     // A day is 8,640,000 steps: nothing until 12:00 PM comes again, then it rings.
     constexpr std::int64_t kDay = 24 * 60 * 60 * 100;
     EXPECT_TRUE(BeepsUntil(6000 + kDay).empty());

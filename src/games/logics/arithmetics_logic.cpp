@@ -7,19 +7,6 @@
 namespace bk {
 namespace {
 
-// States of the game.
-constexpr std::int32_t kPowerOn = 0;  // time setting, every figure lit
-constexpr std::int32_t kClock = 1;
-constexpr std::int32_t kAlarmSetting = 2;
-constexpr std::int32_t kAlarmTime = 3;  // alarm time shown while Time is held
-constexpr std::int32_t kGameStart = 4;  // best score shown while Game B is held
-constexpr std::int32_t kNewNumbers = 5;
-constexpr std::int32_t kClockEntry = 6;
-constexpr std::int32_t kChoosing = 7;
-constexpr std::int32_t kRight = 8;
-constexpr std::int32_t kWrong = 9;
-constexpr std::int32_t kGameOver = 20;
-
 // Sounds.
 constexpr SoundCode kSoundStart = 1;
 constexpr SoundCode kSoundGameOver = 2;
@@ -63,14 +50,7 @@ ArithmeticsLogic::ArithmeticsLogic(SegmentStates segments, SoundCode& sound) : H
 
 void ArithmeticsLogic::Reset() {
     HandheldLogic::Reset();
-    Choice = 1;
-    Numbers = {};
-    Buttons = {};
-    AlarmLatch = {};
-    UpLeftLatch = {};
-    UpRightLatch = {};
-    DownLeftLatch = {};
-    DownRightLatch = {};
+    static_cast<ArithmeticsFields&>(*this) = ArithmeticsFields{};
 }
 
 std::int32_t ArithmeticsLogic::PlayTickPeriod() const {
@@ -91,16 +71,16 @@ void ArithmeticsLogic::Step() {
         return;
     }
     AdvanceClock();
-    if (State != kPowerOn && State != kAlarmSetting && State != kAlarmTime && State != kClockEntry &&
-        RingAlarm(kSoundAlarm, State == kNewNumbers || State == kChoosing)) {
+    if (State != PowerOn && State != AlarmSetting && State != AlarmTime && State != ClockEntry &&
+        RingAlarm(kSoundAlarm, State == NewNumbers || State == Choosing)) {
         DrawAlarmBell();
     }
 
     switch (State) {
-        case kPowerOn:
+        case PowerOn:
             StepTimeSetting(false);
             break;
-        case kClock:
+        case Clock:
             if (ModeButtonsHeld() || !CountDown()) {
                 return;
             }
@@ -109,18 +89,18 @@ void ArithmeticsLogic::Step() {
             Redraw();
             Countdown = 1000;
             break;
-        case kAlarmSetting:
+        case AlarmSetting:
             StepTimeSetting(true);
             break;
-        case kAlarmTime:
+        case AlarmTime:
             Redraw();
-            State = kClockEntry;
+            State = ClockEntry;
             Countdown = 0;
             break;
-        case kGameStart:
+        case GameStart:
             StepGameStart();
             break;
-        case kNewNumbers:
+        case NewNumbers:
             if (!CountDown()) {
                 return;
             }
@@ -129,34 +109,34 @@ void ArithmeticsLogic::Step() {
                 number = Random(1000);
             }
             Redraw();
-            State = kChoosing;
+            State = Choosing;
             Countdown = PlayTickPeriod();
             break;
-        case kClockEntry:
+        case ClockEntry:
             if (ModeButtonsHeld() || !CountDown()) {
                 return;
             }
             Choice = 2;
             Redraw();
-            State = kClock;
+            State = Clock;
             Countdown = 1000;
             break;
-        case kChoosing:
+        case Choosing:
             StepChoosing();
             break;
-        case kRight:
+        case Right:
             if (!CountDown()) {
                 return;
             }
             AddScore(1);
             Redraw();
-            State = kNewNumbers;
+            State = NewNumbers;
             Countdown = 250;
             break;
-        case kWrong:
+        case Wrong:
             StepWrong();
             break;
-        case kGameOver:
+        case GameOver:
             if (ModeButtonsHeld()) {
                 return;
             }
@@ -166,7 +146,7 @@ void ArithmeticsLogic::Step() {
             if (!CountDown()) {
                 return;
             }
-            State = kClockEntry;
+            State = ClockEntry;
             Countdown = 0;
             break;
         default:
@@ -177,7 +157,7 @@ void ArithmeticsLogic::Step() {
 bool ArithmeticsLogic::ModeButtonsHeld() {
     // Only Game B starts a game: Game A selects mode A and otherwise holds the state still.
     // Time shows the alarm time without silencing a ringing alarm.
-    bool clockShown = State == kClock || State == kClockEntry;
+    bool clockShown = State == Clock || State == ClockEntry;
     if (Buttons.GameA) {
         GameB = 0;
         if (clockShown) {
@@ -191,17 +171,17 @@ bool ArithmeticsLogic::ModeButtonsHeld() {
         if (clockShown) {
             SilenceAlarm();
         }
-        State = kGameStart;
+        State = GameStart;
         Countdown = 0;
         return true;
     }
     if (Buttons.Time) {
-        State = kAlarmTime;
+        State = AlarmTime;
         return true;
     }
     if (AlarmLatch.Press(Buttons.Alarm)) {
         ToggleAlarm();
-        State = kAlarmSetting;
+        State = AlarmSetting;
         Countdown = 0;
         return true;
     }
@@ -233,7 +213,7 @@ void ArithmeticsLogic::StepGameStart() {
         Countdown = 0;
     } else {
         EmitSound(kSoundStart);
-        State = kNewNumbers;
+        State = NewNumbers;
         Countdown = 250;
     }
 }
@@ -269,9 +249,9 @@ void ArithmeticsLogic::StepChoosing() {
     // The choice is judged at the end of a period; without one the numbers simply stay.
     if (Choice != 0) {
         if (ChoiceIsRight()) {
-            State = kRight;
+            State = Right;
         } else {
-            State = kWrong;
+            State = Wrong;
             EmitSound(kSoundWrong);
         }
     }
@@ -286,11 +266,11 @@ void ArithmeticsLogic::StepWrong() {
     Misses += 1;
     Redraw();
     if (Misses < kMissLimit) {
-        State = kNewNumbers;
+        State = NewNumbers;
         Countdown = kWrongPause;
     } else {
         KeepBestScore();
-        State = kGameOver;
+        State = GameOver;
         Countdown = kGameOverTime;
         Redraw();
         EmitSound(kSoundGameOver);
@@ -299,31 +279,31 @@ void ArithmeticsLogic::StepWrong() {
 
 void ArithmeticsLogic::Redraw() {
     switch (State) {
-        case kPowerOn:
+        case PowerOn:
             DrawFigures(true);
             DrawFourDigitTime(Hours, Minutes);
             break;
-        case kClock:
-        case kClockEntry:
+        case Clock:
+        case ClockEntry:
             DrawFigures(false);
             DrawAlarmBell();
             DrawFourDigitTime(Hours, Minutes);
             DrawChoice();
             break;
-        case kAlarmSetting:
-        case kAlarmTime:
+        case AlarmSetting:
+        case AlarmTime:
             DrawFigures(false);
             DrawFourDigitTime(AlarmHours, AlarmMinutes);
             DrawAlarmBell();
             break;
-        case kGameStart:
+        case GameStart:
             DrawFigures(false);
             DrawAlarmBell();
             DrawFourDigitScore(BestScore());
             break;
-        case kNewNumbers:
-        case kChoosing:
-        case kGameOver:
+        case NewNumbers:
+        case Choosing:
+        case GameOver:
             DrawFigures(false);
             DrawFourDigitScore(Score);
             DrawChoice();
@@ -331,12 +311,12 @@ void ArithmeticsLogic::Redraw() {
             DrawAlarmBell();
             DrawNumbers();
             break;
-        case kRight:
+        case Right:
             DrawAlarmBell();
             DrawFourDigitScore(Score);
             DrawNumbers();
             break;
-        case kWrong:
+        case Wrong:
             DrawAlarmBell();
             DrawMissMarks(true);
             break;
@@ -351,7 +331,7 @@ void ArithmeticsLogic::DrawFigures(bool lit) {
 }
 
 void ArithmeticsLogic::DrawAlarmBell() {
-    SetSegment(kAlarmBell, AlarmState == 3);
+    SetSegment(kAlarmBell, AlarmState == AlarmState::Quiet);
 }
 
 void ArithmeticsLogic::DrawFourDigitTime(std::int32_t h, std::int32_t m) {

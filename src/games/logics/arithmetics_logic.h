@@ -12,17 +12,8 @@
 
 namespace bk {
 
-class ArithmeticsLogic : public HandheldLogic {
-public:
-    static constexpr int SegmentCount = 149;
-
-    ArithmeticsLogic(SegmentStates segments, SoundCode& sound);
-
-    void Reset() override;
-
-    void SetButtons(ButtonMask mask) { Buttons = ButtonFlags::FromMask(mask); }
-    void Step();
-
+// The arithmetics game's own fields at their power-on values; its Reset assigns a fresh copy.
+struct ArithmeticsFields {
     std::uint8_t Choice = 1;                // the marked number 1..4, 0 none
     std::array<std::int32_t, 4> Numbers{};  // 0..999 each
     ButtonFlags Buttons;                    // Game A, Game B, Time, Alarm, Reset and the four diagonal buttons
@@ -31,6 +22,33 @@ public:
     PressLatch UpRightLatch;
     PressLatch DownLeftLatch;
     PressLatch DownRightLatch;
+};
+
+class ArithmeticsLogic : public HandheldLogic, public ArithmeticsFields {
+public:
+    static constexpr int SegmentCount = 149;
+
+    // The states of the game, numbered as traces and tests know them.
+    enum StateId : std::int32_t {
+        PowerOn = 0,  // time setting, every figure lit
+        Clock = 1,
+        AlarmSetting = 2,
+        AlarmTime = 3,  // alarm time shown while Time is held
+        GameStart = 4,  // best score shown while Game B is held
+        NewNumbers = 5,
+        ClockEntry = 6,
+        Choosing = 7,
+        Right = 8,
+        Wrong = 9,
+        GameOver = 20,
+    };
+
+    ArithmeticsLogic(SegmentStates segments, SoundCode& sound);
+
+    void Reset() override;
+
+    void SetButtons(ButtonMask mask) { Buttons = ButtonFlags::FromMask(mask); }
+    void Step();
 
     // The play tick period in ms.
     std::int32_t PlayTickPeriod() const;

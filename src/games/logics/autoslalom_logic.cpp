@@ -5,27 +5,8 @@
 namespace bk {
 namespace {
 
-// States of the game.
-constexpr std::int32_t kPowerOn = 0;  // time setting, every figure lit
-constexpr std::int32_t kDemonstration = 1;
-constexpr std::int32_t kAlarmSetting = 2;
-constexpr std::int32_t kAlarmTime = 3;   // alarm time shown while Time is held
-constexpr std::int32_t kGameChosen = 4;  // level choice
-constexpr std::int32_t kStartHeld = 5;   // best score shown until UpRight is released
-constexpr std::int32_t kRace = 6;
-constexpr std::int32_t kNewRace = 7;  // 7..11: the spares, then the count-down
-constexpr std::int32_t kCountDown1 = 8;
-constexpr std::int32_t kCountDown2 = 9;
-constexpr std::int32_t kCountDown3 = 10;
-constexpr std::int32_t kCountDownEnd = 11;
-constexpr std::int32_t kPoint = 12;
-constexpr std::int32_t kCrash = 13;
-constexpr std::int32_t kGameEnds = 14;
-constexpr std::int32_t kBonus = 15;  // 15..19, the score blinks and the misses are cleared
-constexpr std::int32_t kGameOver = 20;
-constexpr std::int32_t kClockEntry = 21;
-
-constexpr ModeTargets kModeTargets{kGameChosen, kAlarmTime, kAlarmSetting};
+constexpr ModeTargets kModeTargets{AutoslalomLogic::GameChosen, AutoslalomLogic::AlarmTime,
+                                   AutoslalomLogic::AlarmSetting};
 
 constexpr SoundCode kSoundBeep = 1;  // the alarm and the first three count-down beeps
 constexpr SoundCode kSoundRaceStep = 2;
@@ -80,18 +61,7 @@ AutoslalomLogic::AutoslalomLogic(SegmentStates segments, SoundCode& sound) : Han
 }
 
 void AutoslalomLogic::Reset() {
-    Lane = 2;
-    Obstacles = {};
-    PostsLeft = 0;
-    PostsRight = 0;
-    Verge = 0;
-    Level = 0;
-    Buttons = {};
-    AlarmLatch = {};
-    UpLeftLatch = {};
-    UpRightLatch = {};
-    LeftLatch = {};
-    RightLatch = {};
+    static_cast<AutoslalomFields&>(*this) = AutoslalomFields{};
     HandheldLogic::Reset();
     // This handheld starts at 12:00 with its alarm set to 6:00.
     Hours = 12;
@@ -116,10 +86,10 @@ void AutoslalomLogic::Step() {
         return;
     }
     AdvanceClock();
-    if (State != kPowerOn && State != kAlarmSetting && State != kAlarmTime) {
+    if (State != PowerOn && State != AlarmSetting && State != AlarmTime) {
         AlarmAction alarm = UpdateAlarm();
         // While racing the alarm only rings on the display.
-        if (alarm == AlarmAction::Beep && State != kRace && State != kNewRace) {
+        if (alarm == AlarmAction::Beep && State != Race && State != NewRace) {
             EmitSound(kSoundBeep);
         }
         if (alarm != AlarmAction::None) {
@@ -128,24 +98,24 @@ void AutoslalomLogic::Step() {
     }
 
     switch (State) {
-        case kPowerOn:
+        case PowerOn:
             StepTimeSetting(false);
             break;
-        case kDemonstration:
+        case Demonstration:
             StepDemonstration();
             break;
-        case kAlarmSetting:
+        case AlarmSetting:
             StepTimeSetting(true);
             break;
-        case kAlarmTime:
+        case AlarmTime:
             Redraw();
-            State = kClockEntry;
+            State = ClockEntry;
             Countdown = 0;
             break;
-        case kGameChosen:
+        case GameChosen:
             StepGameChosen();
             break;
-        case kStartHeld:
+        case StartHeld:
             if (!CountDown()) {
                 return;
             }
@@ -154,14 +124,14 @@ void AutoslalomLogic::Step() {
             if (Buttons.UpRight) {
                 Countdown = 0;
             } else {
-                State = kNewRace;
+                State = NewRace;
                 Countdown = 200;
             }
             break;
-        case kRace:
+        case Race:
             StepRace();
             break;
-        case kNewRace:
+        case NewRace:
             if (!CountDown()) {
                 return;
             }
@@ -169,11 +139,11 @@ void AutoslalomLogic::Step() {
             ClearRoad();
             EmitSound(kSoundStart);
             Redraw();
-            State = kCountDown1;
+            State = CountDown1;
             Countdown = 4270;
             break;
-        case kCountDown1:
-        case kCountDown3:
+        case CountDown1:
+        case CountDown3:
             if (!CountDown()) {
                 return;
             }
@@ -182,49 +152,49 @@ void AutoslalomLogic::Step() {
             State += 1;
             Countdown = 1000;
             break;
-        case kCountDown2:
+        case CountDown2:
             if (!CountDown()) {
                 return;
             }
             EmitSound(kSoundBeep);
-            State = kCountDown3;
+            State = CountDown3;
             Countdown = 1000;
             break;
-        case kCountDownEnd:
+        case CountDownEnd:
             if (!CountDown()) {
                 return;
             }
             EmitSound(kSoundGo);
             Redraw();
-            State = kRace;
+            State = Race;
             Countdown = RaceStepPeriod() + 100;
             break;
-        case kPoint:
+        case Point:
             if (!CountDown()) {
                 return;
             }
             EmitSound(kSoundPoint);
             AddScore(1);
             Redraw();
-            State = (Score == 200 || Score == 500) && Misses >= 1 ? kBonus : kRace;
+            State = (Score == 200 || Score == 500) && Misses >= 1 ? Bonus : Race;
             Countdown = RaceStepPeriod() + 20;
             break;
-        case kCrash:
+        case Crash:
             StepCrash();
             break;
-        case kGameEnds:
+        case GameEnds:
             if (!CountDown()) {
                 return;
             }
             EmitSound(kSoundGameEnds);
-            State = kGameOver;
+            State = GameOver;
             Countdown = kGameOverTime;
             Redraw();
             break;
-        case kBonus:
-        case kBonus + 1:
-        case kBonus + 2:
-        case kBonus + 3:
+        case Bonus:
+        case Bonus + 1:
+        case Bonus + 2:
+        case Bonus + 3:
             if (!CountDown()) {
                 return;
             }
@@ -233,17 +203,17 @@ void AutoslalomLogic::Step() {
             State += 1;
             Countdown = 500;
             break;
-        case kBonus + 4:
+        case Bonus + 4:
             if (!CountDown()) {
                 return;
             }
             Misses = 0;
             Redraw();
             EmitSound(kSoundGo);
-            State = kRace;
+            State = Race;
             Countdown = 500;
             break;
-        case kGameOver:
+        case GameOver:
             if (ModeButtonsHeld()) {
                 return;
             }
@@ -251,15 +221,15 @@ void AutoslalomLogic::Step() {
             if (!CountDown()) {
                 return;
             }
-            State = kClockEntry;
+            State = ClockEntry;
             Countdown = 0;
             break;
-        case kClockEntry:
+        case ClockEntry:
             if (ModeButtonsHeld() || !CountDown()) {
                 return;
             }
             ClearRoad();
-            State = kDemonstration;
+            State = Demonstration;
             Countdown = 0;
             break;
         default:
@@ -268,10 +238,10 @@ void AutoslalomLogic::Step() {
 }
 
 bool AutoslalomLogic::ModeButtonsHeld() {
-    if (!ModeButtons(Buttons, AlarmLatch, State == kDemonstration || State == kClockEntry, kModeTargets)) {
+    if (!ModeButtons(Buttons, AlarmLatch, State == Demonstration || State == ClockEntry, kModeTargets)) {
         return false;
     }
-    if (State == kGameChosen) {
+    if (State == GameChosen) {
         // A new game always starts at level 1.
         EmitSound(kSoundStart);
         Level = 0;
@@ -331,7 +301,7 @@ void AutoslalomLogic::StepGameChosen() {
     }
     if (UpRightLatch.Press(Buttons.UpRight)) {
         EmitSound(kSoundStart);
-        State = kStartHeld;
+        State = StartHeld;
     }
     Redraw();
     Countdown = 0;
@@ -368,13 +338,13 @@ void AutoslalomLogic::RaceStep() {
     GapRule();
     Redraw();
     if (crash) {
-        State = kCrash;
+        State = Crash;
         Countdown = 0;
         return;
     }
     EmitSound(kSoundRaceStep);
     if (pass) {
-        State = kPoint;
+        State = Point;
         Countdown = 60;
     } else {
         Countdown = RaceStepPeriod();
@@ -390,10 +360,10 @@ void AutoslalomLogic::StepCrash() {
     EmitSound(kSoundCrash);
     if (Misses > 2) {
         KeepBestScore();
-        State = kGameEnds;
+        State = GameEnds;
         Countdown = 600;
     } else {
-        State = kNewRace;
+        State = NewRace;
         Countdown = 620;
     }
 }
@@ -458,79 +428,79 @@ void AutoslalomLogic::GapRule() {
 
 void AutoslalomLogic::Redraw() {
     switch (State) {
-        case kPowerOn:
+        case PowerOn:
             DrawFigures(true);
             DrawTime24(Hours, Minutes);
             break;
-        case kDemonstration:
+        case Demonstration:
             DrawFigures(false);
             DrawAlarmSymbol();
             DrawTime24(Hours, Minutes);
             DrawVehicle();
             DrawRoad();
             break;
-        case kAlarmSetting:
-        case kAlarmTime:
+        case AlarmSetting:
+        case AlarmTime:
             DrawFigures(false);
             DrawTime24(AlarmHours, AlarmMinutes);
             DrawAlarmSymbol();
             break;
-        case kGameChosen:
+        case GameChosen:
             DrawFigures(false);
             DrawAlarmSymbol();
             DrawScoreDisplay(Level + 1);
-            DrawModeMark();
+            DrawModeMark(kGameAMark, kGameBMark);
             SetSegments({{kVehicle, kVehicle + 2}}, true);
             break;
-        case kStartHeld:
+        case StartHeld:
             DrawFigures(false);
             DrawAlarmSymbol();
             DrawScoreDisplay(BestScore());
-            DrawModeMark();
+            DrawModeMark(kGameAMark, kGameBMark);
             break;
-        case kRace:
-        case kGameOver:
+        case Race:
+        case GameOver:
             DrawFigures(false);
             DrawAlarmSymbol();
             DrawScoreDisplay(Score);
             DrawVehicle();
             DrawRoad();
-            DrawModeMark();
+            DrawModeMark(kGameAMark, kGameBMark);
             break;
-        case kNewRace:
+        case NewRace:
             DrawFigures(false);
             DrawAlarmSymbol();
             DrawScoreDisplay(Score);
-            DrawModeMark();
+            DrawModeMark(kGameAMark, kGameBMark);
             DrawSpares();
             break;
-        case kCountDown1:
-        case kCountDown2:
-        case kCountDown3:
-        case kCountDownEnd:
+        case CountDown1:
+        case CountDown2:
+        case CountDown3:
+        case CountDownEnd:
             DrawFigures(false);
             DrawAlarmSymbol();
             DrawScoreDisplay(Score);
-            DrawModeMark();
+            DrawModeMark(kGameAMark, kGameBMark);
             DrawVehicle();
             break;
-        case kPoint:
-        case kBonus + 1:
-        case kBonus + 3:
+        case Point:
+        case Bonus + 1:
+        case Bonus + 3:
             DrawAlarmSymbol();
             DrawScoreDisplay(Score);
             break;
-        case kCrash:
-        case kGameEnds:
+        case Crash:
+        case GameEnds:
             DrawAlarmSymbol();
             break;
-        case kBonus:
-        case kBonus + 2:
-        case kBonus + 4:
+        case Bonus:
+        case Bonus + 2:
+        case Bonus + 4:
             DrawAlarmSymbol();
             DrawBlankDisplay();
             break;
-        case kClockEntry:
+        case ClockEntry:
             DrawFigures(false);
             DrawAlarmSymbol();
             DrawTime24(Hours, Minutes);
@@ -547,7 +517,7 @@ void AutoslalomLogic::DrawFigures(bool lit) {
 
 void AutoslalomLogic::DrawAlarmSymbol() {
     // Dark in the sounding phase, so the symbol blinks while the alarm rings.
-    SetSegment(kAlarmSymbol, AlarmState == 1 || AlarmState == 3 || AlarmState == 4);
+    SetSegment(kAlarmSymbol, AlarmState != AlarmState::Off && AlarmState != AlarmState::Sounding);
 }
 
 void AutoslalomLogic::DrawTime24(std::int32_t h, std::int32_t m) {
@@ -580,7 +550,7 @@ void AutoslalomLogic::DrawBlankDisplay() {
 }
 
 void AutoslalomLogic::DrawVehicle() {
-    bool moving = State == kDemonstration || State == kRace;
+    bool moving = State == Demonstration || State == Race;
     for (int lane = 0; lane < 3; ++lane) {
         SetSegment(kVehicle + lane, Lane == lane);
         SetSegment(kMotion + lane, moving && Lane == lane);
@@ -604,11 +574,6 @@ void AutoslalomLogic::DrawRoad() {
     }
 }
 
-void AutoslalomLogic::DrawModeMark() {
-    SetSegment(kGameAMark, GameB == 0);
-    SetSegment(kGameBMark, GameB != 0);
-}
-
 void AutoslalomLogic::AutoPlayer::Next(const AutoslalomLogic& logic, ButtonMask& buttons) {
     std::int32_t period = logic.RaceStepPeriod();
     Countdown -= 10;
@@ -619,7 +584,7 @@ void AutoslalomLogic::AutoPlayer::Next(const AutoslalomLogic& logic, ButtonMask&
     }
     Countdown = period / 2;
     ButtonMask command = 0;
-    if (logic.State == kRace) {
+    if (logic.State == Race) {
         std::size_t passing = 0;
         for (std::size_t lane = 0; lane < 3; ++lane) {
             if ((logic.Obstacles[lane] & kLastRow) != 0) {

@@ -17,9 +17,50 @@
 
 namespace bk {
 
-class AutoslalomLogic : public HandheldLogic {
+// The race game's own fields at their power-on values; its Reset assigns a fresh copy.
+struct AutoslalomFields {
+    std::uint8_t Lane = 2;  // lane of the vehicle: 0 left, 1 middle, 2 right
+    // Per lane, bit r = an obstacle in row r (0 the top, 5 just above the vehicle).
+    std::array<std::uint8_t, 3> Obstacles{};
+    std::uint8_t PostsLeft = 0;  // roadside posts, bit r = a post in row r
+    std::uint8_t PostsRight = 0;
+    std::uint8_t Verge = 0;  // roadside marks, bit r = a mark in row r
+    std::int32_t Level = 0;  // 0..15, shown as 1..16
+    // Game A, Game B, Time, Alarm, Reset, UpLeft, UpRight; Left and Right hold the two folded
+    // steering inputs.
+    ButtonFlags Buttons;
+    PressLatch AlarmLatch;
+    PressLatch UpLeftLatch;
+    PressLatch UpRightLatch;
+    PressLatch LeftLatch;
+    PressLatch RightLatch;
+};
+
+class AutoslalomLogic : public HandheldLogic, public AutoslalomFields {
 public:
     static constexpr int SegmentCount = 70;
+
+    // The states of the game, numbered as traces and tests know them.
+    enum StateId : std::int32_t {
+        PowerOn = 0,  // time setting, every figure lit
+        Demonstration = 1,
+        AlarmSetting = 2,
+        AlarmTime = 3,   // alarm time shown while Time is held
+        GameChosen = 4,  // level choice
+        StartHeld = 5,   // best score shown until UpRight is released
+        Race = 6,
+        NewRace = 7,  // 7..11: the spares, then the count-down
+        CountDown1 = 8,
+        CountDown2 = 9,
+        CountDown3 = 10,
+        CountDownEnd = 11,
+        Point = 12,
+        Crash = 13,
+        GameEnds = 14,
+        Bonus = 15,  // 15..19, the score blinks and the misses are cleared
+        GameOver = 20,
+        ClockEntry = 21,
+    };
 
     AutoslalomLogic(SegmentStates segments, SoundCode& sound);
 
@@ -40,22 +81,6 @@ public:
 
         void Next(const AutoslalomLogic& logic, ButtonMask& buttons);
     };
-
-    std::uint8_t Lane = 2;  // lane of the vehicle: 0 left, 1 middle, 2 right
-    // Per lane, bit r = an obstacle in row r (0 the top, 5 just above the vehicle).
-    std::array<std::uint8_t, 3> Obstacles{};
-    std::uint8_t PostsLeft = 0;  // roadside posts, bit r = a post in row r
-    std::uint8_t PostsRight = 0;
-    std::uint8_t Verge = 0;  // roadside marks, bit r = a mark in row r
-    std::int32_t Level = 0;  // 0..15, shown as 1..16
-    // Game A, Game B, Time, Alarm, Reset, UpLeft, UpRight; Left and Right hold the two folded
-    // steering inputs.
-    ButtonFlags Buttons;
-    PressLatch AlarmLatch;
-    PressLatch UpLeftLatch;
-    PressLatch UpRightLatch;
-    PressLatch LeftLatch;
-    PressLatch RightLatch;
 
 private:
     void StepTimeSetting(bool alarm);
@@ -85,7 +110,6 @@ private:
     void DrawVehicle();
     void DrawSpares();
     void DrawRoad();
-    void DrawModeMark();
 };
 
 }  // namespace bk

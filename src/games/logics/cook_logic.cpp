@@ -5,25 +5,7 @@
 namespace bk {
 namespace {
 
-// States of the game.
-constexpr std::int32_t kPowerOn = 0;  // time setting, every figure lit
-constexpr std::int32_t kDemonstration = 1;
-constexpr std::int32_t kAlarmSetting = 2;
-constexpr std::int32_t kAlarmTime = 3;  // alarm time shown while Time is held
-constexpr std::int32_t kGameStart = 4;  // best score shown while Game A or B is held
-constexpr std::int32_t kAfterMiss = 5;
-constexpr std::int32_t kPlayStarts = 6;
-constexpr std::int32_t kClockEntry = 7;
-constexpr std::int32_t kDemonstrationStarts = 8;
-constexpr std::int32_t kPlay = 9;
-constexpr std::int32_t kToss = 10;
-constexpr std::int32_t kDemonstrationToss = 11;
-constexpr std::int32_t kDrop = 12;  // 12..19; the food of column k drops in 12 + k
-constexpr std::int32_t kMissCounted = 20;
-constexpr std::int32_t kBonus = 21;  // 21..25, the miss marks blink and are cleared
-constexpr std::int32_t kGameOver = 26;
-
-constexpr ModeTargets kModeTargets{kGameStart, kAlarmTime, kAlarmSetting};
+constexpr ModeTargets kModeTargets{CookLogic::GameStart, CookLogic::AlarmTime, CookLogic::AlarmSetting};
 
 constexpr SoundCode kSoundTick = 1;
 constexpr SoundCode kSoundToss = 2;
@@ -90,16 +72,7 @@ CookLogic::CookLogic(SegmentStates segments, SoundCode& sound) : HandheldLogic(s
 
 void CookLogic::Reset() {
     HandheldLogic::Reset();
-    PanPos = 0;
-    Food = {};
-    Holder = false;
-    HolderTimer = 0;
-    DemoDrops = 0;
-    MovingIndex = 0;
-    Buttons = {};
-    AlarmLatch = {};
-    LeftLatch = {};
-    RightLatch = {};
+    static_cast<CookFields&>(*this) = CookFields{};
 }
 
 std::int32_t CookLogic::PlayTickPeriod() const {
@@ -130,36 +103,36 @@ void CookLogic::Step() {
         return;
     }
     AdvanceClock();
-    if (State != kPowerOn && State != kAlarmSetting && State != kAlarmTime && State != kClockEntry) {
+    if (State != PowerOn && State != AlarmSetting && State != AlarmTime && State != ClockEntry) {
         AlarmAction alarm = UpdateAlarm();
         // While a game runs the alarm only rings on the display.
-        if (alarm == AlarmAction::Beep && State != kAfterMiss && State != kPlayStarts && State != kPlay) {
+        if (alarm == AlarmAction::Beep && State != AfterMiss && State != PlayStarts && State != Play) {
             EmitSound(kSoundAlarm);
         }
         if (alarm != AlarmAction::None) {
-            DrawAlarmSymbols();
+            DrawAlarmAndRinging(kAlarmSymbol, kAlarmRinging);
         }
     }
 
     switch (State) {
-        case kPowerOn:
+        case PowerOn:
             StepTimeSetting(false);
             break;
-        case kDemonstration:
+        case Demonstration:
             StepDemonstration();
             break;
-        case kAlarmSetting:
+        case AlarmSetting:
             StepTimeSetting(true);
             break;
-        case kAlarmTime:
+        case AlarmTime:
             Redraw();
-            State = kClockEntry;
+            State = ClockEntry;
             Countdown = 0;
             break;
-        case kGameStart:
+        case GameStart:
             StepGameStart();
             break;
-        case kAfterMiss:
+        case AfterMiss:
             if (!CountDown()) {
                 return;
             }
@@ -167,10 +140,10 @@ void CookLogic::Step() {
             Holder = false;
             HolderTimer = 0;
             Redraw();
-            State = kPlayStarts;
+            State = PlayStarts;
             Countdown = 250;
             break;
-        case kPlayStarts:
+        case PlayStarts:
             if (!CountDown()) {
                 return;
             }
@@ -182,10 +155,10 @@ void CookLogic::Step() {
             }
             Redraw();
             EmitSound(kSoundPlayStarts);
-            State = kPlay;
+            State = Play;
             Countdown = PlayTickPeriod();
             break;
-        case kClockEntry:
+        case ClockEntry:
             if (ModeButtonsHeld() || !CountDown()) {
                 return;
             }
@@ -193,58 +166,58 @@ void CookLogic::Step() {
             Holder = false;
             DemoDrops = 1;
             Redraw();
-            State = kDemonstrationStarts;
+            State = DemonstrationStarts;
             Countdown = 1000;
             break;
-        case kDemonstrationStarts:
+        case DemonstrationStarts:
             if (ModeButtonsHeld() || !CountDown()) {
                 return;
             }
             Food = {1, 1, 1, 1};
             Redraw();
-            State = kDemonstration;
+            State = Demonstration;
             Countdown = 1000;
             break;
-        case kPlay:
+        case Play:
             StepPlay();
             break;
-        case kToss:
+        case Toss:
             StepToss();
             break;
-        case kDemonstrationToss:
+        case DemonstrationToss:
             if (!CountDown()) {
                 return;
             }
             Food[PanPos] = 1;
             Redraw();
-            State = kDemonstration;
+            State = Demonstration;
             Countdown = 1000;
             break;
-        case kDrop:
-        case kDrop + 1:
-        case kDrop + 2:
-        case kDrop + 3:
-        case kDrop + 4:
-        case kDrop + 5:
-        case kDrop + 6:
-        case kDrop + 7: {
+        case Drop:
+        case Drop + 1:
+        case Drop + 2:
+        case Drop + 3:
+        case Drop + 4:
+        case Drop + 5:
+        case Drop + 6:
+        case Drop + 7: {
             if (!CountDown()) {
                 return;
             }
             EmitSound(kSoundMiss);
             Redraw();
-            const DropStep& drop = kDropSequence[static_cast<std::size_t>(State - kDrop)];
+            const DropStep& drop = kDropSequence[static_cast<std::size_t>(State - Drop)];
             State = drop.Next;
             Countdown = drop.WaitMs;
             break;
         }
-        case kMissCounted:
+        case MissCounted:
             StepMissCounted();
             break;
-        case kBonus:
-        case kBonus + 1:
-        case kBonus + 2:
-        case kBonus + 3:
+        case Bonus:
+        case Bonus + 1:
+        case Bonus + 2:
+        case Bonus + 3:
             if (!CountDown()) {
                 return;
             }
@@ -253,17 +226,17 @@ void CookLogic::Step() {
             State += 1;
             Countdown = 500;
             break;
-        case kBonus + 4:
+        case Bonus + 4:
             if (!CountDown()) {
                 return;
             }
             Misses = 0;
             Redraw();
             EmitSound(kSoundMiss);
-            State = kPlay;
+            State = Play;
             Countdown = 500;
             break;
-        case kGameOver:
+        case GameOver:
             StepGameOver();
             break;
         default:
@@ -272,7 +245,7 @@ void CookLogic::Step() {
 }
 
 bool CookLogic::ModeButtonsHeld() {
-    bool clockShown = State == kDemonstration || State == kClockEntry || State == kDemonstrationStarts;
+    bool clockShown = State == Demonstration || State == ClockEntry || State == DemonstrationStarts;
     return ModeButtons(Buttons, AlarmLatch, clockShown, kModeTargets);
 }
 
@@ -292,7 +265,7 @@ void CookLogic::StepDemonstration() {
         // Every food has dropped: the last frame of the drop track, then start over.
         DemoDrops = 0b100000;
         PanRandomWalk();
-        State = kClockEntry;
+        State = ClockEntry;
         Countdown = 1000;
         return;
     }
@@ -313,7 +286,7 @@ void CookLogic::StepDemonstration() {
     }
     PanRandomWalk();
     if (LandedUnderPan()) {
-        State = kDemonstrationToss;
+        State = DemonstrationToss;
     }
     Countdown = 1000;
 }
@@ -335,7 +308,7 @@ void CookLogic::StepGameStart() {
     if (Buttons.GameA || Buttons.GameB) {
         Countdown = 0;
     } else {
-        State = kPlayStarts;
+        State = PlayStarts;
         Countdown = 250;
     }
 }
@@ -358,7 +331,7 @@ void CookLogic::StepPlay() {
     // A play tick.
     if (LandedUnderPan()) {
         Redraw();
-        State = kToss;
+        State = Toss;
         Countdown = 0;
     } else {
         if (HolderTimer < 1) {
@@ -381,7 +354,7 @@ void CookLogic::StepPlay() {
         Redraw();
     }
     EmitSound(kSoundTick);
-    if (State == kPlay) {
+    if (State == Play) {
         Countdown = PlayTickPeriod();
     }
 }
@@ -394,7 +367,7 @@ void CookLogic::StepToss() {
     AddScore(1);
     Food[PanPos] = 1;
     Redraw();
-    State = (Score == 200 || Score == 500) && Misses >= 1 ? kBonus : kPlay;
+    State = (Score == 200 || Score == 500) && Misses >= 1 ? Bonus : Play;
     Countdown = PlayTickPeriod();
 }
 
@@ -407,11 +380,11 @@ void CookLogic::StepMissCounted() {
     Redraw();
     if (Misses > 2) {
         KeepBestScore();
-        State = kGameOver;
+        State = GameOver;
         Countdown = kGameOverTime;
         Redraw();
     } else {
-        State = kAfterMiss;
+        State = AfterMiss;
         Countdown = 720;
     }
 }
@@ -424,7 +397,7 @@ void CookLogic::StepGameOver() {
     if (!CountDown()) {
         return;
     }
-    State = kClockEntry;
+    State = ClockEntry;
     Countdown = 0;
 }
 
@@ -440,7 +413,7 @@ void CookLogic::AdvanceFood(int column, bool demonstration) {
             DemoDrops = static_cast<std::uint8_t>((DemoDrops | 1 << (column + 1)) & ~1);
         } else {
             Redraw();
-            State = kDrop + column;
+            State = Drop + column;
             Countdown = 0;
         }
         return;
@@ -474,13 +447,13 @@ void CookLogic::PanRandomWalk() {
 
 void CookLogic::Redraw() {
     switch (State) {
-        case kPowerOn:
+        case PowerOn:
             DrawFigures(true);
             DrawTime(kDisplay, Hours, Minutes);
             break;
-        case kDemonstration:
+        case Demonstration:
             DrawFigures(false);
-            DrawAlarmSymbols();
+            DrawAlarmAndRinging(kAlarmSymbol, kAlarmRinging);
             DrawTime(kDisplay, Hours, Minutes);
             DrawHolder();
             // The drop track shows which foods have dropped (and the start of the round).
@@ -491,32 +464,32 @@ void CookLogic::Redraw() {
             DrawArmsLow();
             DrawFoods();
             break;
-        case kAlarmSetting:
-        case kAlarmTime:
+        case AlarmSetting:
+        case AlarmTime:
             DrawFigures(false);
             DrawTime(kDisplay, AlarmHours, AlarmMinutes);
-            DrawAlarmSymbols();
+            DrawAlarmAndRinging(kAlarmSymbol, kAlarmRinging);
             break;
-        case kGameStart:
+        case GameStart:
             DrawFigures(false);
-            DrawAlarmSymbols();
+            DrawAlarmAndRinging(kAlarmSymbol, kAlarmRinging);
             DrawScore(kDisplay, BestScore());
-            DrawModeMark();
+            DrawModeMark(kGameAMark, kGameBMark);
             DrawReadyPicture();
             break;
-        case kAfterMiss:
+        case AfterMiss:
             DrawFigures(false);
-            DrawAlarmSymbols();
+            DrawAlarmAndRinging(kAlarmSymbol, kAlarmRinging);
             DrawScore(kDisplay, Score);
-            DrawModeMark();
+            DrawModeMark(kGameAMark, kGameBMark);
             DrawReadyPicture();
             DrawMissMarks(true);
             break;
-        case kPlayStarts:
+        case PlayStarts:
             DrawFigures(false);
-            DrawAlarmSymbols();
+            DrawAlarmAndRinging(kAlarmSymbol, kAlarmRinging);
             DrawScore(kDisplay, Score);
-            DrawModeMark();
+            DrawModeMark(kGameAMark, kGameBMark);
             SetSegments({{kHolderResting, kHolderResting}, {kDropTrackStart, kDropTrackStart}, {kBody, kBody + 2}},
                         true);
             SetSegments({{kArmsRaised, kArmsRaised + 2}}, true);
@@ -529,13 +502,13 @@ void CookLogic::Redraw() {
                 SetSegment(FoodSegment(3, 1), true);
             }
             break;
-        case kClockEntry:
-        case kDemonstrationStarts: {
+        case ClockEntry:
+        case DemonstrationStarts: {
             // The cook at every column, arms low with the foods on the pan level, then raised
             // with the foods tossed.
-            bool tossed = State == kDemonstrationStarts;
+            bool tossed = State == DemonstrationStarts;
             DrawFigures(false);
-            DrawAlarmSymbols();
+            DrawAlarmAndRinging(kAlarmSymbol, kAlarmRinging);
             DrawTime(kDisplay, Hours, Minutes);
             SetSegments({{kHolderResting, kHolderResting}, {kDropTrackStart, kDropTrackStart}, {kBody, kBody + 3}},
                         true);
@@ -546,64 +519,64 @@ void CookLogic::Redraw() {
             }
             break;
         }
-        case kPlay:
+        case Play:
             DrawFigures(false);
-            DrawAlarmSymbols();
+            DrawAlarmAndRinging(kAlarmSymbol, kAlarmRinging);
             DrawScore(kDisplay, Score);
             DrawHolder();
             SetSegment(kDropTrackStart, true);
             SetSegments({{kDropTrackFrame1, kDropTrackFrame1 + 4}}, false);
             DrawBody();
             DrawMissMarks(true);
-            DrawModeMark();
+            DrawModeMark(kGameAMark, kGameBMark);
             DrawArmsLow();
             DrawFoods();
             break;
-        case kToss:
-        case kDemonstrationToss:
-            DrawAlarmSymbols();
+        case Toss:
+        case DemonstrationToss:
+            DrawAlarmAndRinging(kAlarmSymbol, kAlarmRinging);
             SetSegments({{kArmsRaised, kArmsLow + 3}}, false);
             SetSegment(kArmsRaised + PanPos, true);
             DrawFoods();
-            if (State == kToss) {
+            if (State == Toss) {
                 DrawScore(kDisplay, Score);
             } else {
                 DrawTime(kDisplay, Hours, Minutes);
             }
             break;
-        case kDrop:
-        case kDrop + 1:
-        case kDrop + 2:
-        case kDrop + 3:
-        case kDrop + 4:
-        case kDrop + 5:
-        case kDrop + 6:
-        case kDrop + 7:
-            DrawAlarmSymbols();
+        case Drop:
+        case Drop + 1:
+        case Drop + 2:
+        case Drop + 3:
+        case Drop + 4:
+        case Drop + 5:
+        case Drop + 6:
+        case Drop + 7:
+            DrawAlarmAndRinging(kAlarmSymbol, kAlarmRinging);
             SetSegment(kDropTrackStart, false);
-            DrawDropFrame(kDropSequence[static_cast<std::size_t>(State - kDrop)].Frame);
+            DrawDropFrame(kDropSequence[static_cast<std::size_t>(State - Drop)].Frame);
             break;
-        case kMissCounted:
-            DrawAlarmSymbols();
+        case MissCounted:
+            DrawAlarmAndRinging(kAlarmSymbol, kAlarmRinging);
             SetSegments({{kDropTrackStart, kDropTrackFrame1 + 4}}, false);
             DrawMissMarks(true);
             break;
-        case kBonus:
-        case kBonus + 1:
-        case kBonus + 2:
-        case kBonus + 3:
-        case kBonus + 4:
-            DrawAlarmSymbols();
+        case Bonus:
+        case Bonus + 1:
+        case Bonus + 2:
+        case Bonus + 3:
+        case Bonus + 4:
+            DrawAlarmAndRinging(kAlarmSymbol, kAlarmRinging);
             // Dark, lit, dark, lit, dark: 500 ms each.
-            DrawMissMarks((State - kBonus) % 2 == 1);
+            DrawMissMarks((State - Bonus) % 2 == 1);
             break;
-        case kGameOver:
+        case GameOver:
             DrawFigures(false);
-            DrawAlarmSymbols();
+            DrawAlarmAndRinging(kAlarmSymbol, kAlarmRinging);
             DrawScore(kDisplay, Score);
             DrawBody();
             DrawHolder();
-            DrawModeMark();
+            DrawModeMark(kGameAMark, kGameBMark);
             SetSegments({{kArmsRaised, kArmsLow + 3}}, false);
             DrawArmsLow();
             DrawMissMarks(true);
@@ -616,16 +589,6 @@ void CookLogic::Redraw() {
 
 void CookLogic::DrawFigures(bool lit) {
     SetSegments({{0, 1}, {4, 7}, {10, 30}, {52, 72}}, lit);
-}
-
-void CookLogic::DrawAlarmSymbols() {
-    SetSegment(kAlarmSymbol, AlarmState != 0);
-    SetSegment(kAlarmRinging, AlarmState == 3);
-}
-
-void CookLogic::DrawModeMark() {
-    SetSegment(kGameAMark, GameB == 0);
-    SetSegment(kGameBMark, GameB != 0);
 }
 
 void CookLogic::DrawHolder() {
@@ -689,7 +652,7 @@ void CookLogic::AutoPlayer::Next(const CookLogic& logic, ButtonMask& buttons) {
     }
     Countdown = period;
     ButtonMask command = 0;
-    if (logic.State == kPlay) {
+    if (logic.State == Play) {
         // Urgency per column: how far down its food is (landed counts as lowest), and among
         // equals the food that moves sooner.
         std::array<std::int32_t, 4> urgency{};

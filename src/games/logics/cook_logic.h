@@ -14,9 +14,47 @@
 
 namespace bk {
 
-class CookLogic : public HandheldLogic {
+// The cook game's own fields at their power-on values; its Reset assigns a fresh copy.
+struct CookFields {
+    std::uint8_t PanPos = 0;  // column 0..3 of the pan
+    // Per column, the food's phase: 0 on the pan level, 1..3 going up, 4 at the top, 5..7
+    // coming down; -1 none.
+    std::array<std::int32_t, 4> Food{};
+    bool Holder = false;           // the second figure reaches out and holds the column-0 food
+    std::int32_t HolderTimer = 0;  // play ticks until the next chance to change Holder
+    // Demonstration: bit 0 at its start, bit k + 1 once the food of column k has dropped.
+    std::uint8_t DemoDrops = 0;
+    // Which food may move at the next tick: 0 column 0, 1 column 2, 2 column 1, 3 column 3.
+    std::int32_t MovingIndex = 0;
+    ButtonFlags Buttons;  // Game A, Game B, Time, Alarm, Reset, Left, Right
+    PressLatch AlarmLatch;
+    PressLatch LeftLatch;
+    PressLatch RightLatch;
+};
+
+class CookLogic : public HandheldLogic, public CookFields {
 public:
     static constexpr int SegmentCount = 73;
+
+    // The states of the game, numbered as traces and tests know them.
+    enum StateId : std::int32_t {
+        PowerOn = 0,  // time setting, every figure lit
+        Demonstration = 1,
+        AlarmSetting = 2,
+        AlarmTime = 3,  // alarm time shown while Time is held
+        GameStart = 4,  // best score shown while Game A or B is held
+        AfterMiss = 5,
+        PlayStarts = 6,
+        ClockEntry = 7,
+        DemonstrationStarts = 8,
+        Play = 9,
+        Toss = 10,
+        DemonstrationToss = 11,
+        Drop = 12,  // 12..19; the food of column k drops in 12 + k
+        MissCounted = 20,
+        Bonus = 21,  // 21..25, the miss marks blink and are cleared
+        GameOver = 26,
+    };
 
     CookLogic(SegmentStates segments, SoundCode& sound);
 
@@ -39,21 +77,6 @@ public:
         void Next(const CookLogic& logic, ButtonMask& buttons);
     };
 
-    std::uint8_t PanPos = 0;  // column 0..3 of the pan
-    // Per column, the food's phase: 0 on the pan level, 1..3 going up, 4 at the top, 5..7
-    // coming down; -1 none.
-    std::array<std::int32_t, 4> Food{};
-    bool Holder = false;           // the second figure reaches out and holds the column-0 food
-    std::int32_t HolderTimer = 0;  // play ticks until the next chance to change Holder
-    // Demonstration: bit 0 at its start, bit k + 1 once the food of column k has dropped.
-    std::uint8_t DemoDrops = 0;
-    // Which food may move at the next tick: 0 column 0, 1 column 2, 2 column 1, 3 column 3.
-    std::int32_t MovingIndex = 0;
-    ButtonFlags Buttons;  // Game A, Game B, Time, Alarm, Reset, Left, Right
-    PressLatch AlarmLatch;
-    PressLatch LeftLatch;
-    PressLatch RightLatch;
-
 private:
     void StepTimeSetting(bool alarm);
     void StepDemonstration();
@@ -73,8 +96,6 @@ private:
 
     void Redraw();
     void DrawFigures(bool lit);
-    void DrawAlarmSymbols();
-    void DrawModeMark();
     void DrawHolder();
     void DrawBody();
     void DrawArmsLow();

@@ -8,23 +8,7 @@
 namespace bk {
 namespace {
 
-// States of the game.
-constexpr std::int32_t kPowerOn = 0;  // time setting, every figure lit
-constexpr std::int32_t kClock = 1;    // clock with demonstration
-constexpr std::int32_t kAlarmSetting = 2;
-constexpr std::int32_t kAlarmTime = 3;  // alarm time shown while Time is held
-constexpr std::int32_t kGameStart = 4;  // best score shown while Game A or B is held
-constexpr std::int32_t kResume = 5;     // play resumes after a miss
-constexpr std::int32_t kClockEntry = 6;
-constexpr std::int32_t kPlay = 7;
-constexpr std::int32_t kCatch = 8;
-constexpr std::int32_t kBrokenEgg = 9;
-constexpr std::int32_t kChickRuns = 10;  // 10..13, the running chick
-constexpr std::int32_t kMissCounted = 14;
-constexpr std::int32_t kBonus = 15;  // 15..19, the miss marks blink and are cleared
-constexpr std::int32_t kGameOver = 20;
-
-constexpr ModeTargets kModeTargets{kGameStart, kAlarmTime, kAlarmSetting};
+constexpr ModeTargets kModeTargets{EggLogic::GameStart, EggLogic::AlarmTime, EggLogic::AlarmSetting};
 
 // Sounds: an egg rolling in chute c is c + 1.
 constexpr SoundCode kSoundCatch = 5;
@@ -79,19 +63,7 @@ EggLogic::EggLogic(SegmentStates segments, SoundCode& sound) : HandheldLogic(seg
 
 void EggLogic::Reset() {
     HandheldLogic::Reset();
-    CatcherPos = 0;
-    Chutes = {};
-    BlockedChute = 0;
-    BonusShown = true;
-    BonusTimer = 5000;
-    BlinkPhase = false;
-    MovingChute = 0;
-    Buttons = {};
-    AlarmLatch = {};
-    UpLeftLatch = {};
-    UpRightLatch = {};
-    DownLeftLatch = {};
-    DownRightLatch = {};
+    static_cast<EggFields&>(*this) = EggFields{};
 }
 
 void EggLogic::Step() {
@@ -101,112 +73,112 @@ void EggLogic::Step() {
     }
     AdvanceClock();
     // During play the alarm only rings on the display.
-    if (State != kPowerOn && State != kAlarmSetting && State != kAlarmTime && State != kClockEntry &&
-        RingAlarm(kSoundAlarm, State == kResume || State == kPlay)) {
+    if (State != PowerOn && State != AlarmSetting && State != AlarmTime && State != ClockEntry &&
+        RingAlarm(kSoundAlarm, State == Resume || State == Play)) {
         DrawAlarmSymbols();
     }
 
     switch (State) {
-        case kPowerOn:
+        case PowerOn:
             StepTimeSetting(false);
             break;
-        case kClock:
+        case Clock:
             StepDemonstration();
             break;
-        case kAlarmSetting:
+        case AlarmSetting:
             StepTimeSetting(true);
             break;
-        case kAlarmTime:
+        case AlarmTime:
             Redraw();
-            State = kClockEntry;
+            State = ClockEntry;
             Countdown = 0;
             break;
-        case kGameStart:
+        case GameStart:
             StepGameStart();
             break;
-        case kResume:
+        case Resume:
             if (!CountDown()) {
                 return;
             }
             BlockedChute = static_cast<std::uint8_t>(Random(4));
             Redraw();
-            State = kPlay;
+            State = Play;
             Countdown = PlayTickPeriod();
             break;
-        case kClockEntry:
+        case ClockEntry:
             if (ModeButtonsHeld() || !CountDown()) {
                 return;
             }
             CatcherPos = static_cast<std::uint8_t>(Random(4));
             BonusShown = true;
-            BonusTimer = 5000;
+            BonusTimer = kBonusPeriod;
             Chutes = {};
             LeftChickStep = 0;
             RightChickStep = 0;
             Redraw();
-            State = kClock;
+            State = Clock;
             Countdown = 1000;
             break;
-        case kPlay:
+        case Play:
             StepPlay();
             break;
-        case kCatch:
+        case Catch:
             if (!CountDown()) {
                 return;
             }
             EmitSound(kSoundCatch);
             AddScore(1);
             Redraw();
-            State = (Score == 200 || Score == 500) && Misses >= 1 ? kBonus : kPlay;
+            State = (Score == 200 || Score == 500) && Misses >= 1 ? Bonus : Play;
             Countdown = PlayTickPeriod();
             break;
-        case kBrokenEgg:
+        case BrokenEgg:
             if (!CountDown()) {
                 return;
             }
             EmitSound(kSoundBrokenEgg);
             Redraw();
             if (BonusShown) {
-                State = kChickRuns;
+                State = ChickRuns;
                 Countdown = Timing[0];
             } else {
-                State = kMissCounted;
+                State = MissCounted;
                 Countdown = Timing[1];
             }
             break;
-        case kChickRuns:
-        case kChickRuns + 1:
-        case kChickRuns + 2:
-        case kChickRuns + 3:
+        case ChickRuns:
+        case ChickRuns + 1:
+        case ChickRuns + 2:
+        case ChickRuns + 3:
             if (!CountDown()) {
                 return;
             }
             EmitSound(kSoundBrokenEgg);
             Redraw();
             // T3..T6 for the four chick steps.
-            Countdown = Timing[static_cast<std::size_t>(State - kChickRuns + 2)];
+            Countdown = Timing[static_cast<std::size_t>(State - ChickRuns + 2)];
             State += 1;
             break;
-        case kMissCounted:
+        case MissCounted:
             StepMissCounted();
             break;
-        case kBonus:
-        case kBonus + 1:
-        case kBonus + 2:
-        case kBonus + 3:
-        case kBonus + 4:
+        case Bonus:
+        case Bonus + 1:
+        case Bonus + 2:
+        case Bonus + 3:
+        case Bonus + 4:
             if (!CountDown()) {
                 return;
             }
-            if (State == kBonus + 4) {
+            if (State == Bonus + 4) {
                 Misses = 0;
             }
             Redraw();
             EmitSound(kSoundBrokenEgg);
-            State = State == kBonus + 4 ? kPlay : State + 1;
+            State = State == Bonus + 4 ? Play : State + 1;
             Countdown = 500;
             break;
-        case kGameOver:
+        case GameOver:
             StepGameOver();
             break;
         default:
@@ -215,7 +187,7 @@ void EggLogic::Step() {
 }
 
 bool EggLogic::ModeButtonsHeld() {
-    return ModeButtons(Buttons, AlarmLatch, State == kClock || State == kClockEntry, kModeTargets);
+    return ModeButtons(Buttons, AlarmLatch, State == Clock || State == ClockEntry, kModeTargets);
 }
 
 void EggLogic::StepTimeSetting(bool alarm) {
@@ -242,7 +214,7 @@ void EggLogic::StepDemonstration() {
     // Once a second.
     if (BonusTimer < 1) {
         BonusShown = !BonusShown;
-        BonusTimer = 5000;
+        BonusTimer = kBonusPeriod;
     }
     for (std::int32_t* chick : {&LeftChickStep, &RightChickStep}) {
         if (*chick > 0 && ++*chick > 5) {
@@ -290,7 +262,7 @@ void EggLogic::StepGameStart() {
     Misses = 0;
     Score = 0;
     BonusShown = true;
-    BonusTimer = 5000;
+    BonusTimer = kBonusPeriod;
     BlinkPhase = false;
     Chutes = {};
     Redraw();
@@ -298,7 +270,7 @@ void EggLogic::StepGameStart() {
     if (Buttons.GameA || Buttons.GameB) {
         Countdown = 0;
     } else {
-        State = kPlay;
+        State = Play;
         Countdown = 250;
     }
 }
@@ -334,7 +306,7 @@ void EggLogic::StepPlay() {
     Countdown = 0;
     if (BonusTimer < 1) {
         BonusShown = !BonusShown;
-        BonusTimer = 5000;
+        BonusTimer = kBonusPeriod;
     }
     NextMovingChute();
 
@@ -345,7 +317,7 @@ void EggLogic::StepPlay() {
         if (here && moving && (eggs & kLastPosition) != 0) {
             eggs &= static_cast<std::uint8_t>(~kLastPosition);
             Redraw();
-            State = kCatch;
+            State = Catch;
             Countdown = 0;
             return;
         }
@@ -354,7 +326,7 @@ void EggLogic::StepPlay() {
             eggs = static_cast<std::uint8_t>((eggs << 1) & kPositions);
             EmitSound(chute + 1);
             if (falls && !here) {
-                State = kBrokenEgg;
+                State = BrokenEgg;
                 BrokenSide = LeftChute(chute) ? 1 : 0;
                 return;
             }
@@ -394,11 +366,11 @@ void EggLogic::StepMissCounted() {
     Redraw();
     if (Misses > 5) {
         KeepBestScore();
-        State = kGameOver;
+        State = GameOver;
         Countdown = kGameOverTime;
         Redraw();
     } else {
-        State = kResume;
+        State = Resume;
         Countdown = Timing[6];
     }
 }
@@ -416,7 +388,7 @@ void EggLogic::StepGameOver() {
     if (!CountDown()) {
         return;
     }
-    State = kClockEntry;
+    State = ClockEntry;
     Countdown = 0;
 }
 
@@ -452,11 +424,11 @@ void EggLogic::NextMovingChute() {
 
 void EggLogic::Redraw() {
     switch (State) {
-        case kPowerOn:
+        case PowerOn:
             DrawFigures(true);
             DrawTime(kDisplay, Hours, Minutes);
             break;
-        case kClock:
+        case Clock:
             DrawFigures(false);
             DrawAlarmSymbols();
             DrawTime(kDisplay, Hours, Minutes);
@@ -466,73 +438,73 @@ void EggLogic::Redraw() {
             DrawChick(true, LeftChickStep);
             DrawChick(false, RightChickStep);
             break;
-        case kAlarmSetting:
-        case kAlarmTime:
+        case AlarmSetting:
+        case AlarmTime:
             DrawFigures(false);
             DrawTime(kDisplay, AlarmHours, AlarmMinutes);
             DrawAlarmSymbols();
             break;
-        case kGameStart:
+        case GameStart:
             DrawFigures(false);
             DrawAlarmSymbols();
             DrawScore(kDisplay, BestScore());
-            DrawModeMark();
+            DrawModeMark(kGameAMark, kGameBMark);
             break;
-        case kResume:
-        case kPlay:
+        case Resume:
+        case Play:
             DrawFigures(false);
             DrawScore(kDisplay, Score);
             DrawBonusFigure();
             DrawCatcher();
             DrawMissMarks(true);
-            DrawModeMark();
+            DrawModeMark(kGameAMark, kGameBMark);
             DrawEggs();
             DrawAlarmSymbols();
             break;
-        case kClockEntry:
+        case ClockEntry:
             DrawFigures(false);
             DrawAlarmSymbols();
             DrawBonusFigure();
             DrawTime(kDisplay, Hours, Minutes);
             DrawCatcher();
             break;
-        case kCatch:
+        case Catch:
             DrawAlarmSymbols();
             DrawEggs();
             DrawScore(kDisplay, Score);
             break;
-        case kBrokenEgg:
+        case BrokenEgg:
             DrawAlarmSymbols();
             DrawEggs();
             DrawChick(BrokenSide != 0, 1);
             break;
-        case kChickRuns:
-        case kChickRuns + 1:
-        case kChickRuns + 2:
-        case kChickRuns + 3:
+        case ChickRuns:
+        case ChickRuns + 1:
+        case ChickRuns + 2:
+        case ChickRuns + 3:
             DrawAlarmSymbols();
-            DrawChick(BrokenSide != 0, State - kChickRuns + 2);
+            DrawChick(BrokenSide != 0, State - ChickRuns + 2);
             break;
-        case kMissCounted:
+        case MissCounted:
             DrawAlarmSymbols();
             DrawChick(BrokenSide != 0, 0);
             DrawMissMarks(true);
             break;
-        case kBonus:
-        case kBonus + 1:
-        case kBonus + 2:
-        case kBonus + 3:
-        case kBonus + 4:
+        case Bonus:
+        case Bonus + 1:
+        case Bonus + 2:
+        case Bonus + 3:
+        case Bonus + 4:
             DrawAlarmSymbols();
             // Dark, lit, dark, lit, dark: 500 ms each.
-            DrawMissMarks((State - kBonus) % 2 == 1);
+            DrawMissMarks((State - Bonus) % 2 == 1);
             break;
-        case kGameOver:
+        case GameOver:
             DrawFigures(false);
             DrawScore(kDisplay, Score);
             DrawCatcher();
             DrawBonusFigure();
-            DrawModeMark();
+            DrawModeMark(kGameAMark, kGameBMark);
             DrawMissMarks(true);
             DrawEggs();
             DrawAlarmSymbols();
@@ -549,15 +521,15 @@ void EggLogic::DrawFigures(bool lit) {
 void EggLogic::DrawAlarmSymbols() {
     SetSegments({{kAlarmSymbol, kRingingB2}}, false);
     switch (AlarmState) {
-        case 1:
-        case 4:
+        case AlarmState::Armed:
+        case AlarmState::Silenced:
             SetSegment(kAlarmSymbol, true);
             break;
-        case 2:
+        case AlarmState::Sounding:
             SetSegment(kAlarmSymbol, true);
             SetSegment(kRingingA2, true);
             break;
-        case 3:
+        case AlarmState::Quiet:
             SetSegment(kRingingB1, true);
             SetSegment(kRingingB2, true);
             break;
@@ -583,12 +555,7 @@ void EggLogic::DrawEggs() {
 }
 
 void EggLogic::DrawBonusFigure() {
-    SetSegment(kBonusFigure, BonusShown || AlarmState == 2 || AlarmState == 3);
-}
-
-void EggLogic::DrawModeMark() {
-    SetSegment(kGameAMark, GameB == 0);
-    SetSegment(kGameBMark, GameB != 0);
+    SetSegment(kBonusFigure, BonusShown || AlarmState == AlarmState::Sounding || AlarmState == AlarmState::Quiet);
 }
 
 void EggLogic::DrawMissMarks(bool on) {

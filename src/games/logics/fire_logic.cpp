@@ -7,22 +7,7 @@
 namespace bk {
 namespace {
 
-// States of the game.
-constexpr std::int32_t kPowerOn = 0;  // time setting, every figure lit
-constexpr std::int32_t kClock = 1;    // clock with demonstration
-constexpr std::int32_t kAlarmSetting = 2;
-constexpr std::int32_t kAlarmTime = 3;   // alarm time shown while Time is held
-constexpr std::int32_t kGameStart = 4;   // best score shown while Game A or B is held
-constexpr std::int32_t kPlayStarts = 5;  // play starts, or resumes after a miss
-constexpr std::int32_t kClockEntry = 6;
-constexpr std::int32_t kPlay = 7;
-constexpr std::int32_t kBounce = 8;
-constexpr std::int32_t kFall = 10;  // 10..13: the fallen jumper blinks
-constexpr std::int32_t kMissCounted = 14;
-constexpr std::int32_t kBonus = 15;  // 15..19: the miss marks blink and are cleared
-constexpr std::int32_t kGameOver = 20;
-
-constexpr ModeTargets kModeTargets{kGameStart, kAlarmTime, kAlarmSetting};
+constexpr ModeTargets kModeTargets{FireLogic::GameStart, FireLogic::AlarmTime, FireLogic::AlarmSetting};
 
 // Sounds.
 constexpr SoundCode kSoundMove = 1;    // the jumpers move
@@ -71,15 +56,7 @@ FireLogic::FireLogic(SegmentStates segments, SoundCode& sound) : HandheldLogic(s
 
 void FireLogic::Reset() {
     HandheldLogic::Reset();
-    TrampolinePos = 0;
-    Jumpers = {};
-    FallenAt = 0;
-    MovingJumper = 0;
-    Flicker = {};
-    Buttons = {};
-    AlarmLatch = {};
-    LeftLatch = {};
-    RightLatch = {};
+    static_cast<FireFields&>(*this) = FireFields{};
 }
 
 std::int32_t FireLogic::NextPosition(std::int32_t position) {
@@ -108,58 +85,58 @@ void FireLogic::Step() {
         return;
     }
     AdvanceClock();
-    if (State != kPowerOn && State != kAlarmSetting && State != kAlarmTime && State != kClockEntry &&
-        RingAlarm(kSoundAlarm, State == kPlayStarts || State == kPlay)) {
+    if (State != PowerOn && State != AlarmSetting && State != AlarmTime && State != ClockEntry &&
+        RingAlarm(kSoundAlarm, State == PlayStarts || State == Play)) {
         DrawAlarmSymbols();
     }
 
     switch (State) {
-        case kPowerOn:
+        case PowerOn:
             StepTimeSetting(false);
             break;
-        case kClock:
+        case Clock:
             StepDemonstration();
             break;
-        case kAlarmSetting:
+        case AlarmSetting:
             StepTimeSetting(true);
             break;
-        case kAlarmTime:
+        case AlarmTime:
             Redraw();
-            State = kClockEntry;
+            State = ClockEntry;
             Countdown = 0;
             break;
-        case kGameStart:
+        case GameStart:
             StepGameStart();
             break;
-        case kPlayStarts:
+        case PlayStarts:
             if (!CountDown()) {
                 return;
             }
             Redraw();
             EmitSound(kSoundStart);
-            State = kPlay;
+            State = Play;
             Countdown = PlayTickPeriod(Score);
             break;
-        case kClockEntry:
+        case ClockEntry:
             if (ModeButtonsHeld() || !CountDown()) {
                 return;
             }
             Jumpers = {};
             TrampolinePos = 1;
             Redraw();
-            State = kClock;
+            State = Clock;
             Countdown = 1000;
             break;
-        case kPlay:
+        case Play:
             StepPlay();
             break;
-        case kBounce:
+        case Bounce:
             StepBounce();
             break;
-        case kFall:
-        case kFall + 1:
-        case kFall + 2:
-        case kFall + 3:
+        case Fall:
+        case Fall + 1:
+        case Fall + 2:
+        case Fall + 3:
             if (!CountDown()) {
                 return;
             }
@@ -167,29 +144,29 @@ void FireLogic::Step() {
             // 500 ms, the others 250 ms.
             EmitSound(kSoundMiss);
             Redraw();
-            Countdown = State == kFall ? 500 : 250;
+            Countdown = State == Fall ? 500 : 250;
             State += 1;
             break;
-        case kMissCounted:
+        case MissCounted:
             StepMissCounted();
             break;
-        case kBonus:
-        case kBonus + 1:
-        case kBonus + 2:
-        case kBonus + 3:
-        case kBonus + 4:
+        case Bonus:
+        case Bonus + 1:
+        case Bonus + 2:
+        case Bonus + 3:
+        case Bonus + 4:
             if (!CountDown()) {
                 return;
             }
-            if (State == kBonus + 4) {
+            if (State == Bonus + 4) {
                 Misses = 0;
             }
             Redraw();
             EmitSound(kSoundMiss);
-            State = State == kBonus + 4 ? kPlay : State + 1;
+            State = State == Bonus + 4 ? Play : State + 1;
             Countdown = 500;
             break;
-        case kGameOver:
+        case GameOver:
             if (ModeButtonsHeld()) {
                 return;
             }
@@ -197,7 +174,7 @@ void FireLogic::Step() {
             if (!CountDown()) {
                 return;
             }
-            State = kClockEntry;
+            State = ClockEntry;
             Countdown = 0;
             break;
         default:
@@ -206,7 +183,7 @@ void FireLogic::Step() {
 }
 
 bool FireLogic::ModeButtonsHeld() {
-    return ModeButtons(Buttons, AlarmLatch, State == kClock || State == kClockEntry, kModeTargets);
+    return ModeButtons(Buttons, AlarmLatch, State == Clock || State == ClockEntry, kModeTargets);
 }
 
 void FireLogic::StepTimeSetting(bool alarm) {
@@ -254,7 +231,7 @@ void FireLogic::StepGameStart() {
     if (Buttons.GameA || Buttons.GameB) {
         Countdown = 0;
     } else {
-        State = kPlayStarts;
+        State = PlayStarts;
         Countdown = 250;
     }
 }
@@ -284,13 +261,13 @@ void FireLogic::StepPlayTick() {
     if (BounceDue()) {
         Redraw();
         EmitSound(kSoundBounce);
-        State = kBounce;
+        State = Bounce;
         Countdown = PlayTickPeriod(Score);
         return;
     }
     if (MoveJumper()) {
         Redraw();
-        State = kFall;
+        State = Fall;
         Countdown = 0;
     }
     NextMovingJumper();
@@ -308,7 +285,7 @@ void FireLogic::StepPlayTick() {
     }
     Redraw();
     EmitSound(kSoundMove);
-    if (State == kPlay) {
+    if (State == Play) {
         Countdown = PlayTickPeriod(Score);
     }
 }
@@ -326,7 +303,7 @@ void FireLogic::StepBounce() {
     // One point however many bounced.
     AddScore(1);
     Redraw();
-    State = (Score == 200 || Score == 500) && Misses >= 1 ? kBonus : kPlay;
+    State = (Score == 200 || Score == 500) && Misses >= 1 ? Bonus : Play;
     Countdown = PlayTickPeriod(Score);
 }
 
@@ -338,11 +315,11 @@ void FireLogic::StepMissCounted() {
     Misses += 1;
     Redraw();
     if (Misses < kMissLimit) {
-        State = kPlayStarts;
+        State = PlayStarts;
         Countdown = 500;
     } else {
         KeepBestScore();
-        State = kGameOver;
+        State = GameOver;
         Countdown = kGameOverTime;
         Redraw();
     }
@@ -398,12 +375,12 @@ bool FireLogic::BounceDue() const {
 
 void FireLogic::Redraw() {
     switch (State) {
-        case kPowerOn:
+        case PowerOn:
             DrawFigures(true);
             DrawTime(kDisplay, Hours, Minutes);
             break;
-        case kClock:
-        case kClockEntry:
+        case Clock:
+        case ClockEntry:
             DrawFigures(false);
             DrawAlarmSymbols();
             DrawTime(kDisplay, Hours, Minutes);
@@ -412,59 +389,59 @@ void FireLogic::Redraw() {
             DrawFallen(true);
             DrawFlicker();
             break;
-        case kAlarmSetting:
-        case kAlarmTime:
+        case AlarmSetting:
+        case AlarmTime:
             DrawFigures(false);
             DrawTime(kDisplay, AlarmHours, AlarmMinutes);
             DrawAlarmSymbols();
             break;
-        case kGameStart:
+        case GameStart:
             DrawFigures(false);
             DrawAlarmSymbols();
             DrawScore(kDisplay, BestScore());
             DrawTrampoline();
-            DrawModeMark();
+            DrawModeMark(kGameAMark, kGameBMark);
             break;
-        case kPlayStarts:
+        case PlayStarts:
             DrawFigures(false);
             DrawAlarmSymbols();
             DrawScore(kDisplay, Score);
             DrawTrampoline();
-            DrawModeMark();
+            DrawModeMark(kGameAMark, kGameBMark);
             DrawMissMarks(true);
             DrawFlicker();
             break;
-        case kPlay:
-        case kBounce:
-        case kGameOver:
+        case Play:
+        case Bounce:
+        case GameOver:
             DrawFigures(false);
             DrawAlarmSymbols();
             DrawScore(kDisplay, Score);
             DrawTrampoline();
             DrawMissMarks(true);
-            DrawModeMark();
+            DrawModeMark(kGameAMark, kGameBMark);
             DrawJumpers();
             DrawFlicker();
             break;
-        case kFall:
-        case kFall + 1:
-        case kFall + 2:
-        case kFall + 3:
+        case Fall:
+        case Fall + 1:
+        case Fall + 2:
+        case Fall + 3:
             DrawAlarmSymbols();
-            DrawFallen((State - kFall) % 2 == 0);
+            DrawFallen((State - Fall) % 2 == 0);
             break;
-        case kMissCounted:
+        case MissCounted:
             DrawAlarmSymbols();
             DrawMissMarks(true);
             break;
-        case kBonus:
-        case kBonus + 1:
-        case kBonus + 2:
-        case kBonus + 3:
-        case kBonus + 4:
+        case Bonus:
+        case Bonus + 1:
+        case Bonus + 2:
+        case Bonus + 3:
+        case Bonus + 4:
             DrawAlarmSymbols();
             // Dark, lit, dark, lit, dark: 500 ms each.
-            DrawMissMarks((State - kBonus) % 2 == 1);
+            DrawMissMarks((State - Bonus) % 2 == 1);
             break;
         default:
             break;
@@ -480,13 +457,13 @@ void FireLogic::DrawFigures(bool lit) {
 void FireLogic::DrawAlarmSymbols() {
     SetSegments({{kAlarmSymbol, kClapperQuiet}}, false);
     switch (AlarmState) {
-        case 1:
-        case 2:
-        case 4:
+        case AlarmState::Armed:
+        case AlarmState::Sounding:
+        case AlarmState::Silenced:
             SetSegment(kAlarmSymbol, true);
             SetSegment(kClapperArmed, true);
             break;
-        case 3:
+        case AlarmState::Quiet:
             SetSegment(kAlarmSymbol, true);
             SetSegment(kClapperQuiet, true);
             break;
@@ -499,11 +476,6 @@ void FireLogic::DrawTrampoline() {
     for (std::size_t place = 0; place < kTrampoline.size(); ++place) {
         SetSegment(kTrampoline[place], TrampolinePos == static_cast<int>(place));
     }
-}
-
-void FireLogic::DrawModeMark() {
-    SetSegment(kGameAMark, GameB == 0);
-    SetSegment(kGameBMark, GameB != 0);
 }
 
 void FireLogic::DrawMissMarks(bool on) {

@@ -13,17 +13,8 @@
 
 namespace bk {
 
-class FireLogic : public HandheldLogic {
-public:
-    static constexpr int SegmentCount = 67;
-
-    FireLogic(SegmentStates segments, SoundCode& sound);
-
-    void Reset() override;
-
-    void SetButtons(ButtonMask mask) { Buttons = ButtonFlags::FromMask(mask); }
-    void Step();
-
+// The fire game's own fields at their power-on values; its Reset assigns a fresh copy.
+struct FireFields {
     std::uint8_t TrampolinePos = 0;  // 0 left, 1 middle, 2 right
     // Path position 1..23 of each jumper slot, 0 for a free slot.
     std::array<std::int32_t, 9> Jumpers{};
@@ -34,6 +25,35 @@ public:
     PressLatch AlarmLatch;
     PressLatch LeftLatch;
     PressLatch RightLatch;
+};
+
+class FireLogic : public HandheldLogic, public FireFields {
+public:
+    static constexpr int SegmentCount = 67;
+
+    // The states of the game, numbered as traces and tests know them.
+    enum StateId : std::int32_t {
+        PowerOn = 0,  // time setting, every figure lit
+        Clock = 1,    // clock with demonstration
+        AlarmSetting = 2,
+        AlarmTime = 3,   // alarm time shown while Time is held
+        GameStart = 4,   // best score shown while Game A or B is held
+        PlayStarts = 5,  // play starts, or resumes after a miss
+        ClockEntry = 6,
+        Play = 7,
+        Bounce = 8,
+        Fall = 10,  // 10..13: the fallen jumper blinks
+        MissCounted = 14,
+        Bonus = 15,  // 15..19: the miss marks blink and are cleared
+        GameOver = 20,
+    };
+
+    FireLogic(SegmentStates segments, SoundCode& sound);
+
+    void Reset() override;
+
+    void SetButtons(ButtonMask mask) { Buttons = ButtonFlags::FromMask(mask); }
+    void Step();
 
     // The position after `position` on the path: 1 skips to 4 (the second window's jumpers
     // join the first window's path there); 23 leads off the path (0).
@@ -71,7 +91,6 @@ private:
     void DrawFigures(bool lit);
     void DrawAlarmSymbols();
     void DrawTrampoline();
-    void DrawModeMark();
     void DrawMissMarks(bool on);
     void DrawFallen(bool on);
     void DrawJumpers();

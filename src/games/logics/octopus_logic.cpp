@@ -5,34 +5,7 @@
 namespace bk {
 namespace {
 
-// States of the game.
-constexpr std::int32_t kPowerOn = 0;  // time setting, every figure lit
-constexpr std::int32_t kDemo = 1;     // clock with demonstration
-constexpr std::int32_t kAlarmSetting = 2;
-constexpr std::int32_t kAlarmTime = 3;  // alarm time shown while Time is held
-constexpr std::int32_t kGameStart = 4;  // best score shown while Game A or B is held
-constexpr std::int32_t kPlay = 5;
-constexpr std::int32_t kPlayStarts = 6;  // play starts, or resumes after a catch
-constexpr std::int32_t kClockEntry = 7;
-constexpr std::int32_t kDemoResumes = 8;
-constexpr std::int32_t kPickup = 9;
-constexpr std::int32_t kPickupDone = 10;
-constexpr std::int32_t kDelivery = 11;  // 11, 12
-constexpr std::int32_t kDeliveryDone = 13;
-constexpr std::int32_t kDemoPickup = 14;  // 14, 15
-constexpr std::int32_t kDemoPickupDone = 16;
-constexpr std::int32_t kDemoDelivery = 17;  // 17, 18
-constexpr std::int32_t kDemoDeliveryDone = 19;
-constexpr std::int32_t kCaught = 20;
-constexpr std::int32_t kCaughtFrames = 21;  // 21..27
-constexpr std::int32_t kCaughtCounted = 28;
-constexpr std::int32_t kDemoCaught = 29;  // 29..36
-constexpr std::int32_t kDemoCaughtCounted = 37;
-constexpr std::int32_t kBonus = 38;  // 38..41: the spare figures blink
-constexpr std::int32_t kBonusDone = 42;
-constexpr std::int32_t kGameOver = 43;
-
-constexpr ModeTargets kModeTargets{kGameStart, kAlarmTime, kAlarmSetting};
+constexpr ModeTargets kModeTargets{OctopusLogic::GameStart, OctopusLogic::AlarmTime, OctopusLogic::AlarmSetting};
 
 // Sounds.
 constexpr SoundCode kSoundTick = 1;   // the arms move, or a pick-up is completed
@@ -90,17 +63,7 @@ OctopusLogic::OctopusLogic(SegmentStates segments, SoundCode& sound) : HandheldL
 
 void OctopusLogic::Reset() {
     HandheldLogic::Reset();
-    PlayerPos = 0;
-    BaseWait = 0;
-    Carrying = false;
-    Arms = {};
-    BlinkPhase = false;
-    MovingArm = 0;
-    PickupPause = 0;
-    Buttons = {};
-    AlarmLatch = {};
-    LeftLatch = {};
-    RightLatch = {};
+    static_cast<OctopusFields&>(*this) = OctopusFields{};
 }
 
 std::int32_t OctopusLogic::PlayTickPeriod() const {
@@ -113,33 +76,33 @@ void OctopusLogic::Step() {
         return;
     }
     AdvanceClock();
-    if (State != kPowerOn && State != kAlarmSetting && State != kAlarmTime && State != kClockEntry &&
-        RingAlarm(kSoundAlarm, State == kPlay || State == kPlayStarts)) {
-        DrawAlarmSymbols();
+    if (State != PowerOn && State != AlarmSetting && State != AlarmTime && State != ClockEntry &&
+        RingAlarm(kSoundAlarm, State == Play || State == PlayStarts)) {
+        DrawAlarmAndRinging(kAlarmSymbol, kAlarmRinging);
     }
 
     switch (State) {
-        case kPowerOn:
+        case PowerOn:
             StepTimeSetting(false);
             break;
-        case kDemo:
+        case Demo:
             StepDemonstration();
             break;
-        case kAlarmSetting:
+        case AlarmSetting:
             StepTimeSetting(true);
             break;
-        case kAlarmTime:
+        case AlarmTime:
             Redraw();
-            State = kClockEntry;
+            State = ClockEntry;
             Countdown = 0;
             break;
-        case kGameStart:
+        case GameStart:
             StepGameStart();
             break;
-        case kPlay:
+        case Play:
             StepPlay();
             break;
-        case kPlayStarts:
+        case PlayStarts:
             if (!CountDown()) {
                 return;
             }
@@ -148,10 +111,10 @@ void OctopusLogic::Step() {
             BaseWait = kBaseWait;
             Carrying = false;
             Redraw();
-            State = kPlay;
+            State = Play;
             Countdown = 250;
             break;
-        case kClockEntry:
+        case ClockEntry:
             if (ModeButtonsHeld() || !CountDown()) {
                 return;
             }
@@ -160,33 +123,33 @@ void OctopusLogic::Step() {
             Carrying = false;
             Arms = {};
             Redraw();
-            State = kDemo;
+            State = Demo;
             Countdown = 1000;
             break;
-        case kDemoResumes:
+        case DemoResumes:
             if (ModeButtonsHeld() || !CountDown()) {
                 return;
             }
             PlayerPos = 0;
             Carrying = false;
             Redraw();
-            State = kDemo;
+            State = Demo;
             Countdown = 1000;
             break;
-        case kPickup:
+        case Pickup:
             if (!CountDown()) {
                 return;
             }
             Redraw();
             EmitSound(kSoundCarry);
-            State = kPickupDone;
+            State = PickupDone;
             Countdown = PlayTickPeriod();
             break;
-        case kPickupDone:
+        case PickupDone:
             StepPickupDone();
             break;
-        case kDelivery:
-        case kDelivery + 1:
+        case Delivery:
+        case Delivery + 1:
             if (!CountDown()) {
                 return;
             }
@@ -195,43 +158,43 @@ void OctopusLogic::Step() {
             State += 1;
             Countdown = 250;
             break;
-        case kDeliveryDone:
+        case DeliveryDone:
             StepDeliveryDone();
             break;
-        case kDemoPickup:
-        case kDemoPickup + 1:
-        case kDemoPickupDone:
-        case kDemoDelivery:
-        case kDemoDelivery + 1:
-        case kDemoDeliveryDone:
+        case DemoPickup:
+        case DemoPickup + 1:
+        case DemoPickupDone:
+        case DemoDelivery:
+        case DemoDelivery + 1:
+        case DemoDeliveryDone:
             if (ModeButtonsHeld() || !CountDown()) {
                 return;
             }
-            if (State == kDemoPickupDone) {
+            if (State == DemoPickupDone) {
                 Carrying = true;
-            } else if (State == kDemoDeliveryDone) {
+            } else if (State == DemoDeliveryDone) {
                 Carrying = false;
             }
             Redraw();
-            State = State == kDemoPickupDone || State == kDemoDeliveryDone ? kDemo : State + 1;
+            State = State == DemoPickupDone || State == DemoDeliveryDone ? Demo : State + 1;
             Countdown = 1000;
             break;
-        case kCaught:
+        case Caught:
             if (!CountDown()) {
                 return;
             }
             EmitSound(kSoundCaught);
             Redraw();
-            State = kCaughtFrames;
+            State = CaughtFrames;
             Countdown = 760;
             break;
-        case kCaughtFrames:
-        case kCaughtFrames + 1:
-        case kCaughtFrames + 2:
-        case kCaughtFrames + 3:
-        case kCaughtFrames + 4:
-        case kCaughtFrames + 5:
-        case kCaughtFrames + 6:
+        case CaughtFrames:
+        case CaughtFrames + 1:
+        case CaughtFrames + 2:
+        case CaughtFrames + 3:
+        case CaughtFrames + 4:
+        case CaughtFrames + 5:
+        case CaughtFrames + 6:
             if (!CountDown()) {
                 return;
             }
@@ -240,48 +203,48 @@ void OctopusLogic::Step() {
             State += 1;
             Countdown = 350;
             break;
-        case kCaughtCounted:
+        case CaughtCounted:
             StepCaughtCounted();
             break;
-        case kDemoCaught:
-        case kDemoCaught + 1:
-        case kDemoCaught + 2:
-        case kDemoCaught + 3:
-        case kDemoCaught + 4:
-        case kDemoCaught + 5:
-        case kDemoCaught + 6:
-        case kDemoCaught + 7:
-        case kDemoCaughtCounted:
+        case DemoCaught:
+        case DemoCaught + 1:
+        case DemoCaught + 2:
+        case DemoCaught + 3:
+        case DemoCaught + 4:
+        case DemoCaught + 5:
+        case DemoCaught + 6:
+        case DemoCaught + 7:
+        case DemoCaughtCounted:
             if (ModeButtonsHeld() || !CountDown()) {
                 return;
             }
             Redraw();
-            if (State == kDemoCaughtCounted) {
+            if (State == DemoCaughtCounted) {
                 // Three catches restart the demonstration from the clock entry.
                 Misses += 1;
-                State = Misses > 2 ? kClockEntry : kDemoResumes;
+                State = Misses > 2 ? ClockEntry : DemoResumes;
             } else {
                 State += 1;
             }
             Countdown = 1000;
             break;
-        case kBonus:
-        case kBonus + 1:
-        case kBonus + 2:
-        case kBonus + 3:
-        case kBonusDone:
+        case Bonus:
+        case Bonus + 1:
+        case Bonus + 2:
+        case Bonus + 3:
+        case BonusDone:
             if (!CountDown()) {
                 return;
             }
-            if (State == kBonusDone) {
+            if (State == BonusDone) {
                 Misses = 0;
             }
             Redraw();
             EmitSound(kSoundCaughtFrame);
-            State = State == kBonusDone ? kPlay : State + 1;
+            State = State == BonusDone ? Play : State + 1;
             Countdown = 500;
             break;
-        case kGameOver:
+        case GameOver:
             StepGameOver();
             break;
         default:
@@ -291,9 +254,9 @@ void OctopusLogic::Step() {
 
 bool OctopusLogic::ModeButtonsHeld() {
     // The clock display is current in the demonstration and its clock entry.
-    bool clockShown = State == kDemo || State == kClockEntry || State == kDemoResumes ||
-                      (State >= kDemoPickup && State <= kDemoDeliveryDone) ||
-                      (State >= kDemoCaught && State <= kDemoCaughtCounted);
+    bool clockShown = State == Demo || State == ClockEntry || State == DemoResumes ||
+                      (State >= DemoPickup && State <= DemoDeliveryDone) ||
+                      (State >= DemoCaught && State <= DemoCaughtCounted);
     return ModeButtons(Buttons, AlarmLatch, clockShown, kModeTargets);
 }
 
@@ -313,12 +276,12 @@ void OctopusLogic::StepDemonstration() {
     if (Carrying) {
         if (PlayerPos == 1) {
             PlayerPos = 0;
-            State = kDemoDelivery;
+            State = DemoDelivery;
         } else if (PlayerPos > 1) {
             --PlayerPos;
         }
     } else if (PlayerPos == kGoal) {
-        State = kDemoPickup;
+        State = DemoPickup;
     } else if (PlayerPos < kGoal) {
         ++PlayerPos;
     }
@@ -326,7 +289,7 @@ void OctopusLogic::StepDemonstration() {
     if (State != before) {
         return;
     }
-    if (!MoveArms(kDemoCaught)) {
+    if (!MoveArms(DemoCaught)) {
         Redraw();
         Countdown = 1000;
     }
@@ -349,7 +312,7 @@ void OctopusLogic::StepGameStart() {
     if (Buttons.GameA || Buttons.GameB) {
         Countdown = 0;
     } else {
-        State = kPlayStarts;
+        State = PlayStarts;
         Countdown = PlayTickPeriod();
     }
 }
@@ -360,7 +323,7 @@ bool OctopusLogic::PlayPresses() {
         // Only with a load may the figure climb back into the base.
         if (PlayerPos == 1 && Carrying) {
             PlayerPos = 0;
-            State = kDelivery;
+            State = Delivery;
             acted = true;
         } else if (PlayerPos > 1) {
             --PlayerPos;
@@ -368,7 +331,7 @@ bool OctopusLogic::PlayPresses() {
         }
     } else if (RightLatch.Press(Buttons.Right)) {
         if (PlayerPos == kGoal && PickupPause == 0) {
-            State = kPickup;
+            State = Pickup;
             acted = true;
         } else if (PlayerPos < kGoal) {
             ++PlayerPos;
@@ -378,7 +341,7 @@ bool OctopusLogic::PlayPresses() {
     if (acted) {
         Redraw();
     }
-    return State != kPlay;
+    return State != Play;
 }
 
 void OctopusLogic::StepPlay() {
@@ -399,7 +362,7 @@ void OctopusLogic::StepPlay() {
     if (PickupPause > 0) {
         --PickupPause;
     }
-    if (!MoveArms(kCaught)) {
+    if (!MoveArms(Caught)) {
         EmitSound(kSoundTick);
         Redraw();
         Countdown = PlayTickPeriod();
@@ -450,7 +413,7 @@ void OctopusLogic::StepPickupDone() {
     Redraw();
     EmitSound(kSoundTick);
     Carrying = true;
-    State = (Score == 200 || Score == 500) && Misses >= 1 ? kBonus : kPlay;
+    State = (Score == 200 || Score == 500) && Misses >= 1 ? Bonus : Play;
     Countdown = PlayTickPeriod();
 }
 
@@ -465,7 +428,7 @@ void OctopusLogic::StepDeliveryDone() {
     Redraw();
     // Three points at once may step over 200 or 500.
     bool bonusScore = (Score >= 200 && Score <= 202) || (Score >= 500 && Score <= 502);
-    State = bonusScore && Misses > 0 ? kBonus : kPlay;
+    State = bonusScore && Misses > 0 ? Bonus : Play;
     Countdown = PlayTickPeriod();
 }
 
@@ -478,11 +441,11 @@ void OctopusLogic::StepCaughtCounted() {
     Misses += 1;
     if (Misses > 2) {
         KeepBestScore();
-        State = kGameOver;
+        State = GameOver;
         Countdown = kGameOverTime;
         Redraw();
     } else {
-        State = kPlayStarts;
+        State = PlayStarts;
         Countdown = 410;
     }
 }
@@ -499,19 +462,19 @@ void OctopusLogic::StepGameOver() {
     if (!CountDown()) {
         return;
     }
-    State = kClockEntry;
+    State = ClockEntry;
     Countdown = 0;
 }
 
 void OctopusLogic::Redraw() {
     switch (State) {
-        case kPowerOn:
+        case PowerOn:
             DrawFigures(true);
             DrawTime(kDisplay, Hours, Minutes);
             break;
-        case kDemo:
+        case Demo:
             DrawFigures(false);
-            DrawAlarmSymbols();
+            DrawAlarmAndRinging(kAlarmSymbol, kAlarmRinging);
             DrawTime(kDisplay, Hours, Minutes);
             DrawFigure();
             DrawLoad();
@@ -519,135 +482,135 @@ void OctopusLogic::Redraw() {
             DrawSpares(true);
             SetSegment(kFixedFigure, true);
             break;
-        case kAlarmSetting:
-        case kAlarmTime:
+        case AlarmSetting:
+        case AlarmTime:
             DrawFigures(false);
             DrawTime(kDisplay, AlarmHours, AlarmMinutes);
-            DrawAlarmSymbols();
+            DrawAlarmAndRinging(kAlarmSymbol, kAlarmRinging);
             break;
-        case kGameStart:
+        case GameStart:
             DrawFigures(false);
-            DrawAlarmSymbols();
+            DrawAlarmAndRinging(kAlarmSymbol, kAlarmRinging);
             DrawScore(kDisplay, BestScore());
-            DrawModeMark();
+            DrawModeMark(kGameAMark, kGameBMark);
             DrawFigure();
             DrawLoad();
             DrawArms();
             SetSegment(kFixedFigure, true);
             break;
-        case kPlay:
+        case Play:
             DrawFigures(false);
-            DrawAlarmSymbols();
+            DrawAlarmAndRinging(kAlarmSymbol, kAlarmRinging);
             DrawScore(kDisplay, Score);
             DrawFigure();
             DrawLoad();
             DrawSpares(true);
-            DrawModeMark();
+            DrawModeMark(kGameAMark, kGameBMark);
             DrawArms();
             SetSegment(kFixedFigure, true);
             break;
-        case kPlayStarts:
+        case PlayStarts:
             DrawFigures(false);
-            DrawAlarmSymbols();
+            DrawAlarmAndRinging(kAlarmSymbol, kAlarmRinging);
             DrawScore(kDisplay, Score);
-            DrawModeMark();
+            DrawModeMark(kGameAMark, kGameBMark);
             DrawPlayField();
             break;
-        case kClockEntry:
-        case kDemoResumes:
+        case ClockEntry:
+        case DemoResumes:
             DrawFigures(false);
-            DrawAlarmSymbols();
+            DrawAlarmAndRinging(kAlarmSymbol, kAlarmRinging);
             DrawTime(kDisplay, Hours, Minutes);
             DrawPlayField();
             break;
-        case kPickup:
-        case kDemoPickup:
-            DrawAlarmSymbols();
+        case Pickup:
+        case DemoPickup:
+            DrawAlarmAndRinging(kAlarmSymbol, kAlarmRinging);
             DrawFigure();
             DrawArms();
             SetSegment(kFixedFigure, true);
-            DrawClockOrScore(State == kDemoPickup);
+            DrawClockOrScore(State == DemoPickup);
             break;
-        case kPickupDone:
-        case kDemoPickup + 1:
+        case PickupDone:
+        case DemoPickup + 1:
             DrawFigure();
-            DrawClockOrScore(State != kPickupDone);
+            DrawClockOrScore(State != PickupDone);
             break;
-        case kDelivery:
-        case kDemoDelivery:
+        case Delivery:
+        case DemoDelivery:
             DrawLoad();
             DrawFigure();
             SetSegment(kBasePose1, false);
             SetSegment(kBasePose2, true);
-            DrawClockOrScore(State == kDemoDelivery);
+            DrawClockOrScore(State == DemoDelivery);
             break;
-        case kDelivery + 1:
-        case kDemoDelivery + 1:
+        case Delivery + 1:
+        case DemoDelivery + 1:
             DrawFigure();
             SetSegment(kBasePose1, true);
             SetSegment(kBasePose2, false);
-            DrawClockOrScore(State != kDelivery + 1);
+            DrawClockOrScore(State != Delivery + 1);
             break;
-        case kDeliveryDone:
-        case kDemoDeliveryDone:
+        case DeliveryDone:
+        case DemoDeliveryDone:
             DrawFigure();
             SetSegment(kBasePose1, false);
             SetSegment(kBasePose2, true);
-            DrawClockOrScore(State == kDemoDeliveryDone);
+            DrawClockOrScore(State == DemoDeliveryDone);
             break;
-        case kDemoPickupDone:
+        case DemoPickupDone:
             DrawFigure();
             DrawLoad();
             DrawTime(kDisplay, Hours, Minutes);
             break;
-        case kCaught:
-        case kDemoCaught:
+        case Caught:
+        case DemoCaught:
             DrawFigures(false);
-            DrawAlarmSymbols();
+            DrawAlarmAndRinging(kAlarmSymbol, kAlarmRinging);
             DrawPlayField();
-            if (State == kCaught) {
-                DrawModeMark();
+            if (State == Caught) {
+                DrawModeMark(kGameAMark, kGameBMark);
             }
-            DrawClockOrScore(State == kDemoCaught);
+            DrawClockOrScore(State == DemoCaught);
             break;
-        case kGameOver:
+        case GameOver:
             DrawFigures(false);
-            DrawAlarmSymbols();
+            DrawAlarmAndRinging(kAlarmSymbol, kAlarmRinging);
             DrawScore(kDisplay, Score);
             DrawSpares(true);
-            DrawModeMark();
+            DrawModeMark(kGameAMark, kGameBMark);
             DrawArms();
             DrawCaughtPose();
             SetSegment(kCaughtFrame1, !BlinkPhase);
             SetSegment(kCaughtFrame2, BlinkPhase);
             break;
-        case kBonus:
-        case kBonus + 1:
-        case kBonus + 2:
-        case kBonus + 3:
-        case kBonusDone:
-            DrawAlarmSymbols();
+        case Bonus:
+        case Bonus + 1:
+        case Bonus + 2:
+        case Bonus + 3:
+        case BonusDone:
+            DrawAlarmAndRinging(kAlarmSymbol, kAlarmRinging);
             // Off, on, off, on, off: 500 ms each.
-            DrawSpares((State - kBonus) % 2 == 1);
+            DrawSpares((State - Bonus) % 2 == 1);
             break;
         default:
-            if ((State >= kCaughtFrames && State <= kCaughtCounted) ||
-                (State > kDemoCaught && State <= kDemoCaughtCounted)) {
-                bool demo = State > kDemoCaught;
-                std::int32_t frame = State - (demo ? kDemoCaught + 1 : kCaughtFrames);
+            if ((State >= CaughtFrames && State <= CaughtCounted) ||
+                (State > DemoCaught && State <= DemoCaughtCounted)) {
+                bool demo = State > DemoCaught;
+                std::int32_t frame = State - (demo ? DemoCaught + 1 : CaughtFrames);
                 if (frame == 0) {
                     DrawFigures(false);
-                    DrawAlarmSymbols();
+                    DrawAlarmAndRinging(kAlarmSymbol, kAlarmRinging);
                     DrawSpares(true);
                     DrawArms();
                     DrawCaughtPose();
                 }
                 DrawCaughtFrame(frame % 2 == 0);
-                if (State == kCaughtCounted || State == kDemoCaughtCounted) {
+                if (State == CaughtCounted || State == DemoCaughtCounted) {
                     DrawSpares(true);
                 }
-                if (State == kCaughtFrames) {
-                    DrawModeMark();
+                if (State == CaughtFrames) {
+                    DrawModeMark(kGameAMark, kGameBMark);
                 }
                 DrawClockOrScore(demo);
             }
@@ -660,22 +623,12 @@ void OctopusLogic::DrawFigures(bool lit) {
     SetSegments({{kAlarmSymbol, OctopusLogic::SegmentCount - 1}}, lit);
 }
 
-void OctopusLogic::DrawAlarmSymbols() {
-    SetSegment(kAlarmSymbol, AlarmState != 0);
-    SetSegment(kAlarmRinging, AlarmState == 3);
-}
-
 void OctopusLogic::DrawClockOrScore(bool clock) {
     if (clock) {
         DrawTime(kDisplay, Hours, Minutes);
     } else {
         DrawScore(kDisplay, Score);
     }
-}
-
-void OctopusLogic::DrawModeMark() {
-    SetSegment(kGameAMark, GameB == 0);
-    SetSegment(kGameBMark, GameB != 0);
 }
 
 void OctopusLogic::DrawFigure() {
@@ -685,9 +638,9 @@ void OctopusLogic::DrawFigure() {
         SetSegment(kFigureAt1 + pos - 1, PlayerPos == pos);
     }
     SetSegments({{kGoalIdle, kPickupFrame2}}, false);
-    if (State == kPickup || State == kDemoPickup) {
+    if (State == Pickup || State == DemoPickup) {
         SetSegment(kPickupFrame1, true);
-    } else if (State == kPickupDone || State == kDemoPickup + 1) {
+    } else if (State == PickupDone || State == DemoPickup + 1) {
         SetSegment(kPickupFrame2, true);
     } else {
         SetSegment(kGoalIdle, PlayerPos == kGoal);

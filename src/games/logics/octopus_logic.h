@@ -13,24 +13,10 @@
 
 namespace bk {
 
-class OctopusLogic : public HandheldLogic {
-public:
-    static constexpr int SegmentCount = 69;
-
+// The octopus game's own fields at their power-on values; its Reset assigns a fresh copy.
+struct OctopusFields {
     // The five arm counters: branch 1A, branch 1B, arms 2, 3 and 4.
     static constexpr int kArmCount = 5;
-    // Per counter: the largest value (after it the arm is withdrawn) and the position of the
-    // figure it catches at full reach, which is half of the largest value plus one.
-    static constexpr std::array<std::int32_t, kArmCount> kArmMaximum = {5, 7, 9, 7, 5};
-    static constexpr std::array<std::int32_t, kArmCount> kArmThreatens = {1, 2, 3, 4, 5};
-    static constexpr std::int32_t ArmReach(int arm) { return kArmMaximum[static_cast<std::size_t>(arm)] / 2 + 1; }
-
-    OctopusLogic(SegmentStates segments, SoundCode& sound);
-
-    void Reset() override;
-
-    void SetButtons(ButtonMask mask) { Buttons = ButtonFlags::FromMask(mask); }
-    void Step();
 
     std::int32_t PlayerPos = 0;  // 0 the base, 1..5 towards the goal
     std::int32_t BaseWait = 0;   // play ticks the figure may still stay in the base
@@ -43,6 +29,53 @@ public:
     PressLatch AlarmLatch;
     PressLatch LeftLatch;
     PressLatch RightLatch;
+};
+
+class OctopusLogic : public HandheldLogic, public OctopusFields {
+public:
+    static constexpr int SegmentCount = 69;
+
+    // The states of the game, numbered as traces and tests know them.
+    enum StateId : std::int32_t {
+        PowerOn = 0,  // time setting, every figure lit
+        Demo = 1,     // clock with demonstration
+        AlarmSetting = 2,
+        AlarmTime = 3,  // alarm time shown while Time is held
+        GameStart = 4,  // best score shown while Game A or B is held
+        Play = 5,
+        PlayStarts = 6,  // play starts, or resumes after a catch
+        ClockEntry = 7,
+        DemoResumes = 8,
+        Pickup = 9,
+        PickupDone = 10,
+        Delivery = 11,  // 11, 12
+        DeliveryDone = 13,
+        DemoPickup = 14,  // 14, 15
+        DemoPickupDone = 16,
+        DemoDelivery = 17,  // 17, 18
+        DemoDeliveryDone = 19,
+        Caught = 20,
+        CaughtFrames = 21,  // 21..27
+        CaughtCounted = 28,
+        DemoCaught = 29,  // 29..36
+        DemoCaughtCounted = 37,
+        Bonus = 38,  // 38..41: the spare figures blink
+        BonusDone = 42,
+        GameOver = 43,
+    };
+
+    // Per counter: the largest value (after it the arm is withdrawn) and the position of the
+    // figure it catches at full reach, which is half of the largest value plus one.
+    static constexpr std::array<std::int32_t, kArmCount> kArmMaximum = {5, 7, 9, 7, 5};
+    static constexpr std::array<std::int32_t, kArmCount> kArmThreatens = {1, 2, 3, 4, 5};
+    static constexpr std::int32_t ArmReach(int arm) { return kArmMaximum[static_cast<std::size_t>(arm)] / 2 + 1; }
+
+    OctopusLogic(SegmentStates segments, SoundCode& sound);
+
+    void Reset() override;
+
+    void SetButtons(ButtonMask mask) { Buttons = ButtonFlags::FromMask(mask); }
+    void Step();
 
     // The play tick period in ms.
     std::int32_t PlayTickPeriod() const;
@@ -68,9 +101,7 @@ private:
 
     void Redraw();
     void DrawFigures(bool lit);
-    void DrawAlarmSymbols();
     void DrawClockOrScore(bool clock);
-    void DrawModeMark();
     void DrawFigure();
     void DrawLoad();
     void DrawArms();

@@ -3,15 +3,8 @@
 namespace bk {
 namespace {
 
-// States of the clock.
-constexpr std::int32_t kPowerOn = 0;  // time setting
-constexpr std::int32_t kClock = 1;
-constexpr std::int32_t kAlarmSetting = 2;
-constexpr std::int32_t kAlarmTime = 3;  // alarm time shown while Time is held
-constexpr std::int32_t kClockEntry = 4;
-
 // No game modes: Game A and Game B never reach the logic, so the game-start target is unused.
-constexpr ModeTargets kModeTargets{kClock, kAlarmTime, kAlarmSetting};
+constexpr ModeTargets kModeTargets{RhythmLogic::Clock, RhythmLogic::AlarmTime, RhythmLogic::AlarmSetting};
 
 constexpr SoundCode kSoundAlarm = 1;
 
@@ -26,10 +19,7 @@ RhythmLogic::RhythmLogic(SegmentStates segments, SoundCode& sound) : HandheldLog
 }
 
 void RhythmLogic::Reset() {
-    Buttons = {};
-    AlarmLatch = {};
-    LeftLatch = {};
-    RightLatch = {};
+    static_cast<RhythmFields&>(*this) = RhythmFields{};
     HandheldLogic::Reset();
 }
 
@@ -43,43 +33,43 @@ void RhythmLogic::Step() {
         return;
     }
     AdvanceClock();
-    if (State == kClock && RingAlarm(kSoundAlarm, false)) {
+    if (State == Clock && RingAlarm(kSoundAlarm, false)) {
         DrawAlarmSymbol();
     }
 
     switch (State) {
-        case kPowerOn:
-        case kAlarmSetting:
+        case PowerOn:
+        case AlarmSetting:
             if (ModeButtonsHeld() || !CountDown()) {
                 return;
             }
             if (LeftLatch.Press(Buttons.Left)) {
-                AddHour(State == kAlarmSetting);
+                AddHour(State == AlarmSetting);
             }
             if (RightLatch.Press(Buttons.Right)) {
-                AddMinute(State == kAlarmSetting);
+                AddMinute(State == AlarmSetting);
             }
             Redraw();
             Countdown = 250;
             break;
-        case kClock:
+        case Clock:
             if (ModeButtonsHeld() || !CountDown()) {
                 return;
             }
             Redraw();
             Countdown = 1000;
             break;
-        case kAlarmTime:
+        case AlarmTime:
             Redraw();
-            State = kClockEntry;
+            State = ClockEntry;
             Countdown = 0;
             break;
-        case kClockEntry:
+        case ClockEntry:
             if (ModeButtonsHeld() || !CountDown()) {
                 return;
             }
             Redraw();
-            State = kClock;
+            State = Clock;
             Countdown = 1000;
             break;
         default:
@@ -88,22 +78,22 @@ void RhythmLogic::Step() {
 }
 
 bool RhythmLogic::ModeButtonsHeld() {
-    return ModeButtons(Buttons, AlarmLatch, State == kClock || State == kClockEntry, kModeTargets);
+    return ModeButtons(Buttons, AlarmLatch, State == Clock || State == ClockEntry, kModeTargets);
 }
 
 void RhythmLogic::Redraw() {
     switch (State) {
-        case kPowerOn:
+        case PowerOn:
             SetSegment(kAlarmSymbol, true);
             DrawTime(kDisplay, Hours, Minutes);
             break;
-        case kClock:
-        case kClockEntry:
+        case Clock:
+        case ClockEntry:
             DrawAlarmSymbol();
             DrawTime(kDisplay, Hours, Minutes);
             break;
-        case kAlarmSetting:
-        case kAlarmTime:
+        case AlarmSetting:
+        case AlarmTime:
             DrawTime(kDisplay, AlarmHours, AlarmMinutes);
             DrawAlarmSymbol();
             break;
@@ -114,7 +104,7 @@ void RhythmLogic::Redraw() {
 
 void RhythmLogic::DrawAlarmSymbol() {
     // Dark when off and in the quiet phase, so the symbol blinks while the alarm rings.
-    SetSegment(kAlarmSymbol, AlarmState == 1 || AlarmState == 2 || AlarmState == 4);
+    SetSegment(kAlarmSymbol, AlarmState != AlarmState::Off && AlarmState != AlarmState::Quiet);
 }
 
 }  // namespace bk

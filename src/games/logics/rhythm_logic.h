@@ -6,12 +6,29 @@
 
 namespace bk {
 
-class RhythmLogic : public HandheldLogic {
+// The rhythm handheld's own fields at their power-on values; its Reset assigns a fresh copy.
+struct RhythmFields {
+    ButtonFlags Buttons;  // Time, Alarm, Reset, Left and Right only
+    PressLatch AlarmLatch;
+    PressLatch LeftLatch;
+    PressLatch RightLatch;
+};
+
+class RhythmLogic : public HandheldLogic, public RhythmFields {
 public:
     static constexpr int SegmentCount = 26;
     // The time is set by hand after power-on; the computer's clock takes over only from the
     // first Time or Alarm press.
     static constexpr bool kIgnoresClockInPowerOn = true;
+
+    // The states of the clock, numbered as traces and tests know them.
+    enum StateId : std::int32_t {
+        PowerOn = 0,  // time setting
+        Clock = 1,
+        AlarmSetting = 2,
+        AlarmTime = 3,  // alarm time shown while Time is held
+        ClockEntry = 4,
+    };
 
     RhythmLogic(SegmentStates segments, SoundCode& sound);
 
@@ -19,11 +36,6 @@ public:
 
     void SetButtons(ButtonMask mask);
     void Step();
-
-    ButtonFlags Buttons;  // Time, Alarm, Reset, Left and Right only
-    PressLatch AlarmLatch;
-    PressLatch LeftLatch;
-    PressLatch RightLatch;
 
 private:
     bool ModeButtonsHeld();
