@@ -1,13 +1,10 @@
 #include "data/package_manager.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <new>
 
 #include "core/fatal_error.h"
+#include "core/file_system.h"
 #include "core/stream.h"
 #include "core/text.h"
 #include "data/picture_decoder.h"
@@ -61,87 +58,6 @@ void FatalOnError(const char16_t* message, std::u16string_view name, Body body) 
 }
 
 }  // namespace
-
-// ---- FileFinder ----
-
-bool FileFinder::MatchMask(std::u16string_view mask, std::u16string_view name) {
-    // Iterative wildcard matching with one back-tracking point for the last "*".
-    std::size_t m = 0;
-    std::size_t n = 0;
-    std::size_t star = std::u16string_view::npos;
-    std::size_t resume = 0;
-    while (n < name.size()) {
-        if (m < mask.size() && (mask[m] == u'?' || UpperChar(mask[m]) == UpperChar(name[n]))) {
-            ++m;
-            ++n;
-        } else if (m < mask.size() && mask[m] == u'*') {
-            star = m++;
-            resume = n;
-        } else if (star != std::u16string_view::npos) {
-            m = star + 1;
-            n = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (m < mask.size() && mask[m] == u'*') {
-        ++m;
-    }
-    return m == mask.size();
-}
-
-bool FileFinder::Scan(const std::string& directory, bool recursive) {
-    struct Item {
-        std::string name;
-        bool isDirectory;
-        std::int64_t size;
-    };
-    std::vector<Item> items;
-    DIR* dir = opendir(directory.c_str());
-    if (dir == nullptr) {
-        // A directory that does not exist holds no files; one that cannot be read is a failure.
-        Failed = errno != ENOENT && errno != ENOTDIR;
-        return true;
-    }
-    errno = 0;
-    while (dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name == "." || name == "..") {
-            continue;
-        }
-        struct stat info {};
-        if (stat((directory + name).c_str(), &info) != 0) {
-            continue;
-        }
-        items.push_back({name, S_ISDIR(info.st_mode), static_cast<std::int64_t>(info.st_size)});
-        errno = 0;
-    }
-    if (errno != 0) {
-        Failed = true;
-    }
-    closedir(dir);
-
-    for (const auto& item : items) {
-        if (item.isDirectory || !MatchMask(Mask, Utf8ToUtf16(item.name))) {
-            continue;
-        }
-        if (OnFile && !OnFile(directory + item.name, FindRecord{item.name, item.size, false})) {
-            return false;
-        }
-    }
-    for (const auto& item : items) {
-        if (!item.isDirectory) {
-            continue;
-        }
-        if (OnDirectory && !OnDirectory(directory + item.name)) {
-            return false;
-        }
-        if (recursive && !Scan(directory + item.name + "/", true)) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // ---- Language ----
 

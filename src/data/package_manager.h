@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,30 +22,6 @@ struct Wave;
 namespace zip {
 class PackageArchive;
 }
-
-// What a directory scan reports about one item.
-struct FindRecord {
-    std::string Name;
-    std::int64_t Size = 0;
-    bool IsDirectory = false;
-};
-
-// Lists a directory's files that match a mask (without regard to case, as file names on
-// the original platform did) and its sub-directories, optionally recursively.
-class FileFinder {
-public:
-    std::u16string Mask = u"*";
-    std::function<bool(const std::string& path, const FindRecord& record)> OnFile;
-    std::function<bool(const std::string& path)> OnDirectory;
-
-    // `directory` ends with "/". False when a callback stopped the scan; also sets Failed when
-    // the directory exists but cannot be read.
-    bool Scan(const std::string& directory, bool recursive);
-    bool Failed = false;
-
-    // Wildcard match with "*" and "?", without regard to case.
-    static bool MatchMask(std::u16string_view mask, std::u16string_view name);
-};
 
 class Language {
 public:

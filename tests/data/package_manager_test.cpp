@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/fatal_error.h"
+#include "core/file_system.h"
 #include "core/stream.h"
 #include "data/string_table.h"
 #include "data/wave.h"
