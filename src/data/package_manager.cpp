@@ -7,6 +7,7 @@
 #include "core/file_system.h"
 #include "core/stream.h"
 #include "core/text.h"
+#include "data/language.h"
 #include "data/picture_decoder.h"
 #include "data/string_table.h"
 #include "data/wave.h"
@@ -29,7 +30,6 @@ constexpr const char16_t* kCannotOpenBaseFile = u"Cannot open base-file";
 constexpr const char16_t* kCannotOpenGames = u"Cannot open games";
 constexpr const char16_t* kCannotOpenGame = u"Cannot open game ";
 constexpr const char16_t* kCannotFindGames = u"Cannot find games-files";
-constexpr const char16_t* kCannotFindStrings = u"Cannot find strings file in zip-file ";
 
 // Unpacked pictures and sounds larger than this are cut off; a picture that large would be
 // refused by its decoder anyway.
@@ -58,46 +58,6 @@ void FatalOnError(const char16_t* message, std::u16string_view name, Body body) 
 }
 
 }  // namespace
-
-// ---- Language ----
-
-std::unique_ptr<Language> Language::Create(const std::string& path, const zip::PackageArchive* basePackage,
-                                           bool isBase) {
-    std::unique_ptr<Language> language(new Language());
-    if (isBase) {
-        language->package_ = basePackage;
-        language->SharesBasePackage = true;
-    } else {
-        language->ownPackage_ = zip::PackageArchive::Create(path);
-        language->package_ = language->ownPackage_.get();
-    }
-    language->EntryNames = language->package_->EntryNames();
-    bool hasStrings = false;
-    bool hasFlag = false;
-    for (std::size_t i = 0; i < language->EntryNames.Count(); ++i) {
-        std::u16string upper = UpperCase(language->EntryNames[i]);
-        hasStrings = hasStrings || upper == u"STRINGS.TXT";
-        hasFlag = hasFlag || upper == u"FLAG1.BMP";
-    }
-    if (!hasStrings) {
-        Fatal(kCannotFindStrings, Wide(path));
-    }
-    MemoryStream stream;
-    language->package_->Extract(u"Strings.txt", stream);
-    WideStringList lines;
-    lines.LoadFromStream(stream);
-    LanguageHeader header = ReadLanguageHeader(lines);
-    language->Name = header.Name;
-    language->Locale = header.Locale;
-    language->Index = header.Index;
-    if (hasFlag) {
-        language->Flag1Name = u"Flag1.bmp";
-        language->Flag2Name = u"Flag2.bmp";
-    }
-    return language;
-}
-
-Language::~Language() = default;
 
 // ---- PackageManager ----
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "core/bitmap.h"
-#include "core/wide_string_list.h"
 
 namespace bk {
 
 class GameDescription;
+class Language;
 class Stream;
 class StringTable;
 struct Wave;
@@ -22,30 +22,6 @@ struct Wave;
 namespace zip {
 class PackageArchive;
 }
-
-class Language {
-public:
-    // Opens the language at `path`, or uses `basePackage` for the base language. Fatal
-    // "Cannot find strings file in zip-file " + path when it has no "Strings.txt".
-    static std::unique_ptr<Language> Create(const std::string& path, const zip::PackageArchive* basePackage, bool isBase);
-    ~Language();
-
-    const zip::PackageArchive& Package() const { return *package_; }
-    bool SharesBasePackage = false;
-    WideStringList EntryNames;
-    std::u16string Name = u"Unknown";
-    std::int32_t Locale = 0;
-    std::int32_t Index = 1000;
-    std::int32_t FlagImage1 = -1;
-    std::int32_t FlagImage2 = -1;
-    std::u16string Flag1Name;
-    std::u16string Flag2Name;
-
-private:
-    Language() = default;
-    const zip::PackageArchive* package_ = nullptr;
-    std::unique_ptr<zip::PackageArchive> ownPackage_;
-};
 
 class PackageManager {
 public:

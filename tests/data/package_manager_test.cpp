@@ -15,6 +15,7 @@
 #include "data/string_table.h"
 #include "data/wave.h"
 #include "data/game_config.h"
+#include "data/language.h"
 #include "pack/encoders.h"
 #include "pack/zip_writer.h"
 
