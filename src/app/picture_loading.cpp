@@ -8,6 +8,7 @@
 #include "app/picture_scaling.h"
 #include "core/fatal_error.h"
 #include "data/game_config.h"
+#include "data/language.h"
 #include "data/package_manager.h"
 #include "data/settings.h"
 #include "games/game_runner.h"

@@ -1,15 +1,13 @@
 #include "data/package_manager.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <new>
 
 #include "core/fatal_error.h"
+#include "core/file_system.h"
 #include "core/stream.h"
 #include "core/text.h"
+#include "data/language.h"
 #include "data/picture_decoder.h"
 #include "data/string_table.h"
 #include "data/wave.h"
@@ -32,7 +30,6 @@ constexpr const char16_t* kCannotOpenBaseFile = u"Cannot open base-file";
 constexpr const char16_t* kCannotOpenGames = u"Cannot open games";
 constexpr const char16_t* kCannotOpenGame = u"Cannot open game ";
 constexpr const char16_t* kCannotFindGames = u"Cannot find games-files";
-constexpr const char16_t* kCannotFindStrings = u"Cannot find strings file in zip-file ";
 
 // Unpacked pictures and sounds larger than this are cut off; a picture that large would be
 // refused by its decoder anyway.
@@ -61,127 +58,6 @@ void FatalOnError(const char16_t* message, std::u16string_view name, Body body) 
 }
 
 }  // namespace
-
-// ---- FileFinder ----
-
-bool FileFinder::MatchMask(std::u16string_view mask, std::u16string_view name) {
-    // Iterative wildcard matching with one back-tracking point for the last "*".
-    std::size_t m = 0;
-    std::size_t n = 0;
-    std::size_t star = std::u16string_view::npos;
-    std::size_t resume = 0;
-    while (n < name.size()) {
-        if (m < mask.size() && (mask[m] == u'?' || UpperChar(mask[m]) == UpperChar(name[n]))) {
-            ++m;
-            ++n;
-        } else if (m < mask.size() && mask[m] == u'*') {
-            star = m++;
-            resume = n;
-        } else if (star != std::u16string_view::npos) {
-            m = star + 1;
-            n = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (m < mask.size() && mask[m] == u'*') {
-        ++m;
-    }
-    return m == mask.size();
-}
-
-bool FileFinder::Scan(const std::string& directory, bool recursive) {
-    struct Item {
-        std::string name;
-        bool isDirectory;
-        std::int64_t size;
-    };
-    std::vector<Item> items;
-    DIR* dir = opendir(directory.c_str());
-    if (dir == nullptr) {
-        // A directory that does not exist holds no files; one that cannot be read is a failure.
-        Failed = errno != ENOENT && errno != ENOTDIR;
-        return true;
-    }
-    errno = 0;
-    while (dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name == "." || name == "..") {
-            continue;
-        }
-        struct stat info {};
-        if (stat((directory + name).c_str(), &info) != 0) {
-            continue;
-        }
-        items.push_back({name, S_ISDIR(info.st_mode), static_cast<std::int64_t>(info.st_size)});
-        errno = 0;
-    }
-    if (errno != 0) {
-        Failed = true;
-    }
-    closedir(dir);
-
-    for (const auto& item : items) {
-        if (item.isDirectory || !MatchMask(Mask, Utf8ToUtf16(item.name))) {
-            continue;
-        }
-        if (OnFile && !OnFile(directory + item.name, FindRecord{item.name, item.size, false})) {
-            return false;
-        }
-    }
-    for (const auto& item : items) {
-        if (!item.isDirectory) {
-            continue;
-        }
-        if (OnDirectory && !OnDirectory(directory + item.name)) {
-            return false;
-        }
-        if (recursive && !Scan(directory + item.name + "/", true)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// ---- Language ----
-
-std::unique_ptr<Language> Language::Create(const std::string& path, const zip::PackageArchive* basePackage,
-                                           bool isBase) {
-    std::unique_ptr<Language> language(new Language());
-    if (isBase) {
-        language->package_ = basePackage;
-        language->SharesBasePackage = true;
-    } else {
-        language->ownPackage_ = zip::PackageArchive::Create(path);
-        language->package_ = language->ownPackage_.get();
-    }
-    language->EntryNames = language->package_->EntryNames();
-    bool hasStrings = false;
-    bool hasFlag = false;
-    for (std::size_t i = 0; i < language->EntryNames.Count(); ++i) {
-        std::u16string upper = UpperCase(language->EntryNames[i]);
-        hasStrings = hasStrings || upper == u"STRINGS.TXT";
-        hasFlag = hasFlag || upper == u"FLAG1.BMP";
-    }
-    if (!hasStrings) {
-        Fatal(kCannotFindStrings, Wide(path));
-    }
-    MemoryStream stream;
-    language->package_->Extract(u"Strings.txt", stream);
-    WideStringList lines;
-    lines.LoadFromStream(stream);
-    LanguageHeader header = ReadLanguageHeader(lines);
-    language->Name = header.Name;
-    language->Locale = header.Locale;
-    language->Index = header.Index;
-    if (hasFlag) {
-        language->Flag1Name = u"Flag1.bmp";
-        language->Flag2Name = u"Flag2.bmp";
-    }
-    return language;
-}
-
-Language::~Language() = default;
 
 // ---- PackageManager ----
 

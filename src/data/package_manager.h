@@ -4,18 +4,17 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/bitmap.h"
-#include "core/wide_string_list.h"
 
 namespace bk {
 
 class GameDescription;
+class Language;
 class Stream;
 class StringTable;
 struct Wave;
@@ -23,54 +22,6 @@ struct Wave;
 namespace zip {
 class PackageArchive;
 }
-
-// What a directory scan reports about one item.
-struct FindRecord {
-    std::string Name;
-    std::int64_t Size = 0;
-    bool IsDirectory = false;
-};
-
-// Lists a directory's files that match a mask (without regard to case, as file names on
-// the original platform did) and its sub-directories, optionally recursively.
-class FileFinder {
-public:
-    std::u16string Mask = u"*";
-    std::function<bool(const std::string& path, const FindRecord& record)> OnFile;
-    std::function<bool(const std::string& path)> OnDirectory;
-
-    // `directory` ends with "/". False when a callback stopped the scan; also sets Failed when
-    // the directory exists but cannot be read.
-    bool Scan(const std::string& directory, bool recursive);
-    bool Failed = false;
-
-    // Wildcard match with "*" and "?", without regard to case.
-    static bool MatchMask(std::u16string_view mask, std::u16string_view name);
-};
-
-class Language {
-public:
-    // Opens the language at `path`, or uses `basePackage` for the base language. Fatal
-    // "Cannot find strings file in zip-file " + path when it has no "Strings.txt".
-    static std::unique_ptr<Language> Create(const std::string& path, const zip::PackageArchive* basePackage, bool isBase);
-    ~Language();
-
-    const zip::PackageArchive& Package() const { return *package_; }
-    bool SharesBasePackage = false;
-    WideStringList EntryNames;
-    std::u16string Name = u"Unknown";
-    std::int32_t Locale = 0;
-    std::int32_t Index = 1000;
-    std::int32_t FlagImage1 = -1;
-    std::int32_t FlagImage2 = -1;
-    std::u16string Flag1Name;
-    std::u16string Flag2Name;
-
-private:
-    Language() = default;
-    const zip::PackageArchive* package_ = nullptr;
-    std::unique_ptr<zip::PackageArchive> ownPackage_;
-};
 
 class PackageManager {
 public:

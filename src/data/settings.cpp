@@ -1,15 +1,13 @@
 #include "data/settings.h"
 
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <type_traits>
 
+#include "core/file_system.h"
 #include "core/stream.h"
 #include "core/text.h"
 #include "data/config_text.h"
@@ -19,26 +17,6 @@ namespace {
 
 constexpr char kFileName[] = "BKConfig.cfg";
 
-std::string JoinPath(const std::string& directory, const std::string& name) {
-    if (directory.empty()) {
-        return name;
-    }
-    return directory.back() == '/' ? directory + name : directory + "/" + name;
-}
-
-std::string DirectoryOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-bool IsWritableDirectory(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && access(path.c_str(), W_OK) == 0;
-}
-
 std::string HomeDirectory() {
     const char* home = std::getenv("HOME");
     if (home != nullptr && home[0] != '\0') {
@@ -46,48 +24,6 @@ std::string HomeDirectory() {
     }
     const passwd* entry = getpwuid(getuid());
     return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "";
-}
-
-// Creates the directory and its missing parents; true when it exists afterwards.
-bool MakeDirectories(const std::string& path) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) == 0) {
-        return S_ISDIR(info.st_mode);
-    }
-    std::string parent = DirectoryOf(path);
-    if (parent != path && !MakeDirectories(parent)) {
-        return false;
-    }
-    return mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
-}
-
-// Writes `bytes` to a temporary file in the directory of `path` and renames it over `path`.
-// The old file is replaced only once the new one is completely on disk.
-bool ReplaceFile(const std::string& path, const std::uint8_t* bytes, std::size_t size) {
-    std::string temporary = path + "." + std::to_string(getpid()) + ".tmp";
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        return false;
-    }
-    bool ok = true;
-    while (ok && size > 0) {
-        ssize_t written = write(fd, bytes, size);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        ok = written > 0;
-        if (ok) {
-            bytes += written;
-            size -= static_cast<std::size_t>(written);
-        }
-    }
-    ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        unlink(temporary.c_str());
-    }
-    return ok;
 }
 
 // Visits every key in the order of the file, with its name and its field.
@@ -174,7 +110,7 @@ void Settings::Save() {
         TextConfigWriter writer(content);
         WriteTo(writer);
         if (MakeDirectories(DirectoryOf(filePath_))) {
-            ReplaceFile(filePath_, content.Data(), content.Length());
+            ReplaceFile(filePath_, {content.Data(), content.Length()});
         }
     } catch (const std::exception&) {
         // A file that cannot be written is simply not written.

@@ -68,4 +68,10 @@ std::span<const DriverRow> DriverRegistry::Rows() {
     return kRows;
 }
 
+void DriverRegistry::ResetForTesting() {
+    for (const DriverRow& row : kRows) {
+        row.ResetState();
+    }
+}
+
 }  // namespace bk

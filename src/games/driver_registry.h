@@ -29,6 +29,9 @@ struct DriverRow {
     // The running logic of the driver (none outside Init..Done), for the headless simulator,
     // which shows its state, score and misses, and for the tests, which also set it up.
     HandheldLogic* (*CurrentLogic)() = nullptr;
+    // Tests only: ends the running logic and forgets what earlier games of the same logic
+    // class left behind (segment states, sound, the automatic player's state).
+    void (*ResetState)() = nullptr;
 };
 
 class DriverRegistry {
@@ -40,6 +43,12 @@ public:
     static const DriverRow* FindRow(std::u16string_view gameId);
     // Every row, in the order in which ids are tried.
     static std::span<const DriverRow> Rows();
+
+    // For tests only: puts every driver back into the state it has when the program starts,
+    // so that a test does not see what an earlier test left in the drivers' shared state.
+    // The program never calls it: there a game does show what the last game of its logic
+    // class left behind.
+    static void ResetForTesting();
 };
 
 }  // namespace bk

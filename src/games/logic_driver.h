@@ -48,7 +48,7 @@ public:
         if constexpr (requires { typename Logic::AutoPlayer; }) {
             driver.Autoplay = &Autoplay;
         }
-        return DriverRow{gameId, Settings, driver, &Current};
+        return DriverRow{gameId, Settings, driver, &Current, &ResetState};
     }
 
 private:
@@ -101,6 +101,13 @@ private:
     }
 
     static HandheldLogic* Current() { return logic_.get(); }
+
+    static void ResetState() {
+        logic_.reset();
+        sound_ = NoSound;
+        segments_.fill(0);
+        player_ = {};
+    }
 
     // The automatic player's state, or nothing for a logic without one.
     struct NoPlayer {};

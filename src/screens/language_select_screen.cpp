@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "data/language.h"
 #include "data/package_manager.h"
 #include "data/settings.h"
 #include "data/string_table.h"

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/stream.h"
+#include "data/language.h"
 #include "data/package_manager.h"
 #include "data/string_table.h"
 #include "pack/zip_writer.h"

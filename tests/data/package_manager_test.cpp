@@ -10,10 +10,12 @@
 #include <string>
 
 #include "core/fatal_error.h"
+#include "core/file_system.h"
 #include "core/stream.h"
 #include "data/string_table.h"
 #include "data/wave.h"
 #include "data/game_config.h"
+#include "data/language.h"
 #include "pack/encoders.h"
 #include "pack/zip_writer.h"
 

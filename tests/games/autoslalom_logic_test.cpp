@@ -128,20 +128,9 @@ struct RecordedRun {
     std::vector<std::string> Expected;
 };
 
-// The power-on picture lights the figure area and the time but leaves the alarm symbol as the
-// last game of this logic left it; a run starts with the symbol dark, whatever ran before.
-void DarkenAlarmSymbol() {
-    SimSession session(*DriverRegistry::FindRow(u"IM23_Autoslalom"));
-    session.Logic()->State =
-        AutoslalomLogic::AlarmSetting;  // the alarm setting draws the symbol, here for an alarm off
-    session.Step(0);
-    ASSERT_EQ(session.Segments()[kAlarmSymbol], 0);
-}
-
 void Check(const std::vector<RecordedRun>& runs) {
     for (const RecordedRun& run : runs) {
         SCOPED_TRACE(run.Name);
-        DarkenAlarmSymbol();
         EXPECT_EQ(Masked(Record(u"IM23_Autoslalom", run.Script, run.Setup), kRandomRows),
                   Masked(run.Expected, kRandomRows));
     }

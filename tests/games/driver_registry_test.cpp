@@ -203,5 +203,24 @@ TEST(DriverRegistryTest, DriversOfOneLogicShareTheirSegmentStates) {
     EXPECT_TRUE(std::equal(segments.begin(), segments.begin() + 71, powerOn.begin()));
 }
 
+TEST(DriverRegistryTest, TestResetForgetsWhatEarlierGamesLeft) {
+    // After the reset the same first step reports dark segments, as in a program that has
+    // just started, and no logic is left running.
+    std::array<std::uint8_t, 74> segments{};
+    SoundCode sound = NoSound;
+    GameDriver egg = Driver(u"EG26_Egg");
+    egg.Init();
+    egg.Step(0, 74, segments.data(), sound);
+    ASSERT_NE(std::count(segments.begin(), segments.end(), 1), 0);
+    DriverRegistry::ResetForTesting();
+    EXPECT_EQ(DriverRegistry::FindRow(u"EG26_Egg")->CurrentLogic(), nullptr);
+    segments.fill(0xAA);
+    GameDriver space = Driver(u"IM50_SpaceFlight");
+    space.Init();
+    space.Step(ButtonReset, 71, segments.data(), sound);
+    space.Done();
+    EXPECT_TRUE(std::all_of(segments.begin(), segments.begin() + 71, [](std::uint8_t s) { return s == 0; }));
+}
+
 }  // namespace
 }  // namespace bk

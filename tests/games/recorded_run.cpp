@@ -96,6 +96,9 @@ std::vector<std::string> Record(std::u16string_view gameId, std::string_view scr
     if (row == nullptr) {
         return {};
     }
+    // Nothing an earlier run left in the drivers counts; then the device is switched on, so
+    // that every run starts from the power-on picture on an otherwise dark display.
+    DriverRegistry::ResetForTesting();
     {
         SimSession priming(*row);
         priming.Step(0);

@@ -47,9 +47,9 @@ std::string DumpAt(std::int64_t done, std::initializer_list<std::int64_t> steps)
 
 // Runs `script` (simulator commands) on a new session of `gameId` and returns its output
 // lines. The random generator is seeded with `seed`; `setup`, when given, is applied to the
-// logic before the first command. The driver's segment states outlive a session, so a
-// session of the same logic class runs one power-on step first: every run then starts from
-// the power-on picture, whatever ran before.
+// logic before the first command. The drivers are reset first and a session of the game
+// runs one power-on step, so every run starts from the power-on picture on an otherwise dark
+// display, whatever ran before.
 std::vector<std::string> Record(std::u16string_view gameId, std::string_view script,
                                 const std::function<void(HandheldLogic&)>& setup = {}, std::uint64_t seed = 1);
 

@@ -8,6 +8,7 @@
 
 #include "core/text.h"
 #include "data/game_config.h"
+#include "data/language.h"
 #include "screens/exit_screen.h"
 #include "screens/game_select_screen.h"
 #include "screens/hall_of_fame_screen.h"

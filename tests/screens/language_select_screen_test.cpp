@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "data/language.h"
 #include "data/package_manager.h"
 #include "data/settings.h"
 #include "data/string_table.h"

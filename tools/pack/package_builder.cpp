@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include "core/stream.h"
 #include "core/text.h"
@@ -164,23 +167,227 @@ std::vector<fs::path> FindStringFiles(const fs::path& dir) {
     return files;
 }
 
-}  // namespace
-
-bool BuildPackage(const std::string& sourceDir, const std::string& packagePath, const BuildOptions& options,
-                  std::vector<std::string>& problems) {
-    const fs::path dir(sourceDir);
-    const fs::path manifestPath = dir / "package.cfg";
-    Bytes manifestBytes;
-    if (!ReadFile(manifestPath, manifestBytes)) {
-        problems.push_back(manifestPath.string() + ": cannot open");
-        return false;
+// Enters a path of groups of the manifest and leaves every one of them when it goes out of
+// scope, so that no way out of a builder leaves the manifest in the wrong group.
+class GroupScope {
+public:
+    GroupScope(ConfigTree& manifest, std::initializer_list<std::string_view> path) : manifest_(manifest) {
+        for (std::string_view group : path) {
+            manifest_.EnterGroup(group);
+            ++depth_;
+        }
     }
-    // The configuration format ends lines with CR LF only; manifests kept in version control
-    // often have bare LF, which would read as one long line. Manifests are ours, so any line
-    // end is taken.
+    ~GroupScope() {
+        for (; depth_ > 0; --depth_) {
+            manifest_.LeaveGroup();
+        }
+    }
+    GroupScope(const GroupScope&) = delete;
+    GroupScope& operator=(const GroupScope&) = delete;
+
+private:
+    ConfigTree& manifest_;
+    int depth_ = 0;
+};
+
+// What every entry builder works with: the package being built and the entry at hand.
+struct EntryJob {
+    ConfigTree& manifest;
+    const fs::path& dir;
+    ZipWriter& zip;
+    const Texts& texts;
+    // The game's segments, cut at the first use; called at the manifest's top level.
+    const std::function<SegmentCut&()>& segments;
+    std::vector<std::string>& problems;
+
+    std::string group;      // the entry's group below "Entries"
+    std::string name{};     // the entry's name in the package
+    std::string where{};    // how problems name the entry
+    std::string storage{};  // "deflate", "store" or "packed"
+    bool jpeg = false;      // the name ends with ".jpg", in any case
+
+    // The entry's own group, for the builders that read their keys from it.
+    GroupScope EntryGroup() { return GroupScope(manifest, {"Entries", group}); }
+};
+
+enum class Built {
+    Data,     // the entry's bytes are ready to be stored under its name
+    Failed,   // nothing to store; the problems say why
+    Written,  // the builder has put its own entries into the package
+};
+
+// Every builder is called with the manifest at its top level.
+using EntryBuilder = Built (*)(EntryJob& job, Bytes& data);
+
+Built BuildPicture(EntryJob& job, Bytes& data) {
+    GroupScope entry = job.EntryGroup();
+    ConfigTree& manifest = job.manifest;
+    const std::string svgName = manifest.ReadString("Svg", "");
+    Bytes svgBytes;
+    if (!ReadFile(job.dir / svgName, svgBytes)) {
+        job.problems.push_back(job.where + ": cannot read " + svgName);
+        return Built::Failed;
+    }
+    std::string svg(svgBytes.begin(), svgBytes.end());
+    svg = Substitute(svg, job.texts, ParseVars(manifest.ReadString("Vars", "")), job.where, job.problems);
+    const int width = manifest.ReadInteger("Width", 0);
+    const int height = manifest.ReadInteger("Height", 0);
+    Pixel background = MakePixel(255, 255, 255);
+    const std::string bg = manifest.ReadString("Background", "FFFFFF");
+    if (!ParseColor(bg, background)) {
+        job.problems.push_back(job.where + ": bad Background " + bg);
+    }
+    Bitmap picture;
+    std::string error;
+    if (!RenderSvg(svg, width, height, background, picture, &error, manifest.ReadBoolean("Crisp", false))) {
+        job.problems.push_back(job.where + ": " + svgName + ": " + error);
+        return Built::Failed;
+    }
+    data = job.jpeg ? EncodeJpeg(picture, manifest.ReadInteger("Quality", 90)) : EncodeBmp24(picture);
+    return Built::Data;
+}
+
+Built BuildSound(EntryJob& job, Bytes& data) {
+    GroupScope entry = job.EntryGroup();
+    const std::string soundName = job.manifest.ReadString("Sound", "");
+    Bytes description;
+    std::vector<std::int16_t> samples;
+    std::string error;
+    if (!ReadFile(job.dir / soundName, description)) {
+        job.problems.push_back(job.where + ": cannot read " + soundName);
+        return Built::Failed;
+    }
+    if (!SynthesizeSound(std::string(description.begin(), description.end()), 22050, samples, &error)) {
+        job.problems.push_back(job.where + ": " + soundName + ": " + error);
+        return Built::Failed;
+    }
+    data = EncodeWave16(samples, 22050);
+    return Built::Data;
+}
+
+Built CopyFile(EntryJob& job, Bytes& data) {
+    GroupScope entry = job.EntryGroup();
+    const std::string fileName = job.manifest.ReadString("File", "");
+    if (!ReadFile(job.dir / fileName, data)) {
+        job.problems.push_back(job.where + ": cannot read " + fileName);
+        return Built::Failed;
+    }
+    return Built::Data;
+}
+
+// "Font.inf" as the entry's data, and the two font pictures beside it, from the manifest's
+// "Font" group.
+Built BuildFont(EntryJob& job, Bytes& data) {
+    std::string fontFile;
+    FontOptions fontOptions;
+    std::string cover;
+    {
+        GroupScope font(job.manifest, {"Font"});
+        ConfigTree& manifest = job.manifest;
+        fontFile = manifest.ReadString("File", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+        fontOptions.GlyphHeight = manifest.ReadInteger("GlyphHeight", fontOptions.GlyphHeight);
+        fontOptions.PixelsPerUnit = manifest.ReadInteger("PixelsPerUnit", fontOptions.PixelsPerUnit);
+        fontOptions.PictureWidth = manifest.ReadInteger("PictureWidth", fontOptions.PictureWidth);
+        cover = manifest.ReadString("Cover", "");
+        for (auto [key, ink] :
+             {std::pair{"Color0", &fontOptions.NormalInk}, std::pair{"Color1", &fontOptions.HighlightInk}}) {
+            const std::string color = manifest.ReadString(key, "");
+            if (!color.empty() && !ParseColor(color, *ink)) {
+                job.problems.push_back(std::string("Font: bad ") + key + " " + color);
+            }
+        }
+    }
+    // Printable ASCII always: numbers, scores and key names are made up at run time.
+    std::u16string characters;
+    for (char16_t c = 32; c < 127; ++c) {
+        characters.push_back(c);
+    }
+    std::vector<std::pair<std::u16string, std::string>> used;  // text, where it is
+    if (!cover.empty()) {
+        for (const auto& file : FindStringFiles(job.dir / cover)) {
+            Bytes bytes;
+            ReadFile(file, bytes);
+            MemoryStream s(std::move(bytes));
+            StringTable table;
+            table.LoadFromStream(s);
+            for (std::size_t k = 0; k < table.Keys.Count(); ++k) {
+                characters += table.Values[k];
+                used.emplace_back(table.Values[k],
+                                  file.lexically_relative(job.dir).string() + ": " + Utf16ToUtf8(table.Keys[k]));
+            }
+        }
+    }
+    FontResult font;
+    std::string error;
+    if (!RasterizeFont(fontFile, characters, fontOptions, font, &error)) {
+        job.problems.push_back(job.where + ": " + error);
+        return Built::Failed;
+    }
+    for (const auto& [text, id] : used) {
+        for (char16_t c : text) {
+            if (font.Missing.find(c) != std::u16string::npos) {
+                char hex[16];
+                std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(c));
+                job.problems.push_back(id + ": the font has no glyph for " + hex);
+            }
+        }
+    }
+    const bool packed = job.storage == "packed";
+    const auto method = job.storage == "store" ? ZipWriter::Method::Store : ZipWriter::Method::Deflate;
+    for (auto& [entryName, bytes] : std::vector<std::pair<std::string, Bytes>>{
+             {"Font_0.bmp", EncodeBmp24(font.Normal)}, {"Font_1.bmp", EncodeBmp24(font.Highlighted)}}) {
+        if (!job.zip.Add(entryName, packed ? EncodePackedForm(bytes) : std::move(bytes), method, &error)) {
+            job.problems.push_back(error);
+        }
+    }
+    data = std::move(font.FontInf);
+    return Built::Data;
+}
+
+// The game's binary description, from the manifest's "Description" group and its segments.
+Built BuildDescription(EntryJob& job, Bytes& data) {
+    return WriteDescription(job.manifest, job.segments().Placements, data, job.problems) ? Built::Data : Built::Failed;
+}
+
+// One picture per segment of the game, each stored under its own name.
+Built BuildSegments(EntryJob& job, Bytes&) {
+    SegmentCut& cut = job.segments();
+    if (cut.Placements.empty()) {
+        job.problems.push_back(job.where + ": the manifest has no Segments group to cut");
+    }
+    AddSegments(cut, job.zip, job.problems);
+    return Built::Written;
+}
+
+// The kinds of entry, keyed by the manifest key that names each; an entry is of the first
+// kind whose key it sets (a text key to a non-empty text, a switch to 1).
+struct EntryKind {
+    const char* Key;
+    bool IsSwitch;
+    EntryBuilder Build;
+};
+constexpr EntryKind kEntryKinds[] = {
+    {"Svg", false, BuildPicture},             // a picture rendered from an SVG drawing
+    {"Sound", false, BuildSound},             // a sound synthesized from its description
+    {"File", false, CopyFile},                // a file stored as it is
+    {"Font", true, BuildFont},                // the bitmap font rasterized from a TrueType font
+    {"Description", true, BuildDescription},  // a game's binary description
+    {"Segments", true, BuildSegments},        // a game's segment pictures
+};
+
+// Reads the manifest in the program's text configuration format. The format ends lines with
+// CR LF only; manifests kept in version control often have bare LF, which would read as one
+// long line. Manifests are ours, so any line end is taken. `file` holds the text that the
+// reader was made from and must outlive it.
+std::unique_ptr<TextConfigReader> ReadManifest(const fs::path& path, MemoryStream& file,
+                                               std::vector<std::string>& problems) {
+    Bytes bytes;
+    if (!ReadFile(path, bytes)) {
+        problems.push_back(path.string() + ": cannot open");
+        return nullptr;
+    }
     Bytes normalized;
-    for (std::size_t i = 0; i < manifestBytes.size(); ++i) {
-        std::uint8_t c = manifestBytes[i];
+    for (std::uint8_t c : bytes) {
         if (c == '\r') {
             continue;
         }
@@ -189,29 +396,29 @@ bool BuildPackage(const std::string& sourceDir, const std::string& packagePath, 
         }
         normalized.push_back(c);
     }
-    MemoryStream manifestFile(std::move(normalized));
-    std::unique_ptr<TextConfigReader> manifest;
+    file = MemoryStream(std::move(normalized));
     try {
-        manifest = std::make_unique<TextConfigReader>(manifestFile);
+        return std::make_unique<TextConfigReader>(file);
     } catch (const std::exception& e) {
-        problems.push_back(manifestPath.string() + ": " + e.what());
-        return false;
+        problems.push_back(path.string() + ": " + e.what());
+        return nullptr;
     }
-    const std::size_t problemsBefore = problems.size();
-    ZipWriter zip;
-    std::string error;
-    if (!zip.Open(packagePath, &error)) {
-        problems.push_back(error);
-        return false;
-    }
+}
 
-    Texts texts;
-    manifest->EnterGroup("Package");
-    const std::string stringsName = manifest->ReadString("Strings", "");
-    const std::string fallbackName = manifest->ReadString("Fallback", "");
-    manifest->LeaveGroup();
+// The package's texts: its own "Strings" file (also stored as "Strings.txt") and the
+// "Fallback" file whose texts fill the ids the own file lacks.
+void LoadTexts(ConfigTree& manifest, const fs::path& dir, ZipWriter& zip, Texts& texts,
+               std::vector<std::string>& problems) {
+    std::string stringsName;
+    std::string fallbackName;
+    {
+        GroupScope package(manifest, {"Package"});
+        stringsName = manifest.ReadString("Strings", "");
+        fallbackName = manifest.ReadString("Fallback", "");
+    }
     if (!stringsName.empty()) {
         Bytes bytes;
+        std::string error;
         if (!ReadFile(dir / stringsName, bytes)) {
             problems.push_back(stringsName + ": cannot read");
         } else {
@@ -224,192 +431,104 @@ bool BuildPackage(const std::string& sourceDir, const std::string& packagePath, 
     if (!fallbackName.empty() && !texts.Load(dir / fallbackName, texts.fallback)) {
         problems.push_back(fallbackName + ": cannot read");
     }
+}
 
-    // A game's segments are cut once and serve both its description and its pictures. Only
-    // called with the manifest at its top level.
-    std::optional<SegmentCut> segments;
-    auto cutSegments = [&]() -> SegmentCut* {
-        if (!segments) {
-            segments.emplace();
-            if (manifest->Root().FindChild("Segments") != nullptr) {
-                CutSegments(*manifest, dir, *segments, problems);
+// Builds one entry of the "Entries" group and stores what it makes.
+void BuildEntry(EntryJob& job, const BuildOptions& options) {
+    const EntryKind* kind = nullptr;
+    {
+        GroupScope entry = job.EntryGroup();
+        ConfigTree& manifest = job.manifest;
+        job.name = manifest.ReadString("Name", "");
+        job.where = "entry " + job.group + (job.name.empty() ? "" : " (" + job.name + ")");
+        job.storage = manifest.ReadString("Storage", "deflate");
+        job.jpeg = UpperCase(Utf8ToUtf16(fs::path(job.name).extension().string())) == u".JPG";
+        if (job.name.empty() && !manifest.ReadBoolean("Segments", false)) {
+            job.problems.push_back(job.where + ": no Name");
+            return;
+        }
+        for (const EntryKind& k : kEntryKinds) {
+            if (k.IsSwitch ? manifest.ReadBoolean(k.Key, false) : !manifest.ReadString(k.Key, "").empty()) {
+                kind = &k;
+                break;
             }
         }
-        return &*segments;
+    }
+    if (kind == nullptr) {
+        job.problems.push_back(job.where + ": says neither Svg, Sound, File, Font, Description nor Segments");
+        return;
+    }
+    Bytes data;
+    Built built = kind->Build(job, data);
+    if (built == Built::Written || built == Built::Failed) {
+        return;
+    }
+    if (data.empty()) {
+        job.problems.push_back(job.where + ": encodes to nothing");
+        return;
+    }
+    const std::string& name = job.name;
+    if (job.storage == "packed") {
+        if (job.jpeg || name.ends_with(".bmp") || name.ends_with(".BMP") || name.ends_with(".wav") ||
+            name.ends_with(".WAV")) {
+            data = EncodePackedForm(data);
+        } else {
+            job.problems.push_back(job.where + ": only pictures and sounds can be packed");
+        }
+    } else if (job.storage != "deflate" && job.storage != "store") {
+        job.problems.push_back(job.where + ": unknown Storage " + job.storage);
+    }
+    if (options.Verbose) {
+        std::printf("  %s (%zu bytes)\n", name.c_str(), data.size());
+    }
+    std::string error;
+    const auto method = job.storage == "store" ? ZipWriter::Method::Store : ZipWriter::Method::Deflate;
+    if (!job.zip.Add(name, std::move(data), method, &error)) {
+        job.problems.push_back(error);
+    }
+}
+
+}  // namespace
+
+bool BuildPackage(const std::string& sourceDir, const std::string& packagePath, const BuildOptions& options,
+                  std::vector<std::string>& problems) {
+    const fs::path dir(sourceDir);
+    MemoryStream manifestFile;
+    std::unique_ptr<TextConfigReader> manifest = ReadManifest(dir / "package.cfg", manifestFile, problems);
+    if (!manifest) {
+        return false;
+    }
+    const std::size_t problemsBefore = problems.size();
+    ZipWriter zip;
+    std::string error;
+    if (!zip.Open(packagePath, &error)) {
+        problems.push_back(error);
+        return false;
+    }
+
+    Texts texts;
+    LoadTexts(*manifest, dir, zip, texts, problems);
+
+    // A game's segments are cut once and serve both its description and its pictures.
+    std::optional<SegmentCut> cut;
+    const std::function<SegmentCut&()> segments = [&]() -> SegmentCut& {
+        if (!cut) {
+            cut.emplace();
+            if (manifest->Root().FindChild("Segments") != nullptr) {
+                CutSegments(*manifest, dir, *cut, problems);
+            }
+        }
+        return *cut;
     };
 
-    ConfigNode* entries = manifest->Root().FindChild("Entries");
+    const ConfigNode* entries = manifest->Root().FindChild("Entries");
     if (entries == nullptr) {
         problems.push_back("package.cfg: no Entries group");
     }
-    manifest->EnterGroup("Entries");
     for (std::size_t i = 0; entries != nullptr && i < entries->Children().size(); ++i) {
-        const std::string groupName = entries->Children()[i]->Name();
-        manifest->EnterGroup(groupName);
-        const std::string name = manifest->ReadString("Name", "");
-        const std::string where = "entry " + groupName + (name.empty() ? "" : " (" + name + ")");
-        const std::string storage = manifest->ReadString("Storage", "deflate");
-        const bool jpeg = UpperCase(Utf8ToUtf16(fs::path(name).extension().string())) == u".JPG";
-        Bytes data;
-        bool ok = true;
-        if (name.empty() && !manifest->ReadBoolean("Segments", false)) {
-            problems.push_back(where + ": no Name");
-            ok = false;
-        } else if (!manifest->ReadString("Svg", "").empty()) {
-            const std::string svgName = manifest->ReadString("Svg", "");
-            Bytes svgBytes;
-            if (!ReadFile(dir / svgName, svgBytes)) {
-                problems.push_back(where + ": cannot read " + svgName);
-                ok = false;
-            } else {
-                std::string svg(svgBytes.begin(), svgBytes.end());
-                svg = Substitute(svg, texts, ParseVars(manifest->ReadString("Vars", "")), where, problems);
-                const int width = manifest->ReadInteger("Width", 0);
-                const int height = manifest->ReadInteger("Height", 0);
-                Pixel background = MakePixel(255, 255, 255);
-                const std::string bg = manifest->ReadString("Background", "FFFFFF");
-                if (!ParseColor(bg, background)) {
-                    problems.push_back(where + ": bad Background " + bg);
-                }
-                Bitmap picture;
-                if (!RenderSvg(svg, width, height, background, picture, &error, manifest->ReadBoolean("Crisp", false))) {
-                    problems.push_back(where + ": " + svgName + ": " + error);
-                    ok = false;
-                } else if (jpeg) {
-                    data = EncodeJpeg(picture, manifest->ReadInteger("Quality", 90));
-                } else {
-                    data = EncodeBmp24(picture);
-                }
-            }
-        } else if (!manifest->ReadString("Sound", "").empty()) {
-            const std::string soundName = manifest->ReadString("Sound", "");
-            Bytes description;
-            std::vector<std::int16_t> samples;
-            if (!ReadFile(dir / soundName, description)) {
-                problems.push_back(where + ": cannot read " + soundName);
-                ok = false;
-            } else if (!SynthesizeSound(std::string(description.begin(), description.end()), 22050, samples, &error)) {
-                problems.push_back(where + ": " + soundName + ": " + error);
-                ok = false;
-            } else {
-                data = EncodeWave16(samples, 22050);
-            }
-        } else if (!manifest->ReadString("File", "").empty()) {
-            const std::string fileName = manifest->ReadString("File", "");
-            if (!ReadFile(dir / fileName, data)) {
-                problems.push_back(where + ": cannot read " + fileName);
-                ok = false;
-            }
-        } else if (manifest->ReadBoolean("Font", false)) {
-            manifest->LeaveGroup();
-            manifest->LeaveGroup();
-            manifest->EnterGroup("Font");
-            const std::string fontFile = manifest->ReadString("File", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-            FontOptions fontOptions;
-            fontOptions.GlyphHeight = manifest->ReadInteger("GlyphHeight", fontOptions.GlyphHeight);
-            fontOptions.PixelsPerUnit = manifest->ReadInteger("PixelsPerUnit", fontOptions.PixelsPerUnit);
-            fontOptions.PictureWidth = manifest->ReadInteger("PictureWidth", fontOptions.PictureWidth);
-            const std::string cover = manifest->ReadString("Cover", "");
-            for (auto [key, ink] : {std::pair{"Color0", &fontOptions.NormalInk}, std::pair{"Color1", &fontOptions.HighlightInk}}) {
-                const std::string color = manifest->ReadString(key, "");
-                if (!color.empty() && !ParseColor(color, *ink)) {
-                    problems.push_back(std::string("Font: bad ") + key + " " + color);
-                }
-            }
-            manifest->LeaveGroup();
-            manifest->EnterGroup("Entries");
-            manifest->EnterGroup(groupName);
-            // Printable ASCII always: numbers, scores and key names are made up at run time.
-            std::u16string characters;
-            for (char16_t c = 32; c < 127; ++c) {
-                characters.push_back(c);
-            }
-            std::vector<std::pair<std::u16string, std::string>> used;  // text, where it is
-            if (!cover.empty()) {
-                for (const auto& file : FindStringFiles(dir / cover)) {
-                    Bytes bytes;
-                    ReadFile(file, bytes);
-                    MemoryStream s(std::move(bytes));
-                    StringTable table;
-                    table.LoadFromStream(s);
-                    for (std::size_t k = 0; k < table.Keys.Count(); ++k) {
-                        characters += table.Values[k];
-                        used.emplace_back(table.Values[k], file.lexically_relative(dir).string() + ": " +
-                                                               Utf16ToUtf8(table.Keys[k]));
-                    }
-                }
-            }
-            FontResult font;
-            if (!RasterizeFont(fontFile, characters, fontOptions, font, &error)) {
-                problems.push_back(where + ": " + error);
-                ok = false;
-            } else {
-                for (const auto& [text, id] : used) {
-                    for (char16_t c : text) {
-                        if (font.Missing.find(c) != std::u16string::npos) {
-                            char hex[16];
-                            std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(c));
-                            problems.push_back(id + ": the font has no glyph for " + hex);
-                        }
-                    }
-                }
-                const bool packed = storage == "packed";
-                const auto method = storage == "store" ? ZipWriter::Method::Store : ZipWriter::Method::Deflate;
-                for (auto& [entryName, bytes] : std::vector<std::pair<std::string, Bytes>>{
-                         {"Font_0.bmp", EncodeBmp24(font.Normal)}, {"Font_1.bmp", EncodeBmp24(font.Highlighted)}}) {
-                    if (!zip.Add(entryName, packed ? EncodePackedForm(bytes) : std::move(bytes), method, &error)) {
-                        problems.push_back(error);
-                    }
-                }
-                data = std::move(font.FontInf);
-            }
-        } else if (manifest->ReadBoolean("Description", false)) {
-            manifest->LeaveGroup();
-            manifest->LeaveGroup();
-            ok = WriteDescription(*manifest, cutSegments()->Placements, data, problems);
-            manifest->EnterGroup("Entries");
-            manifest->EnterGroup(groupName);
-        } else if (manifest->ReadBoolean("Segments", false)) {
-            manifest->LeaveGroup();
-            manifest->LeaveGroup();
-            SegmentCut* cut = cutSegments();
-            if (cut->Placements.empty()) {
-                problems.push_back(where + ": the manifest has no Segments group to cut");
-            }
-            ok = AddSegments(*cut, zip, problems);
-            manifest->EnterGroup("Entries");
-            manifest->EnterGroup(groupName);
-            manifest->LeaveGroup();
-            continue;
-        } else {
-            problems.push_back(where + ": says neither Svg, Sound, File, Font, Description nor Segments");
-            ok = false;
-        }
-        manifest->LeaveGroup();
-        if (!ok || data.empty()) {
-            if (ok) {
-                problems.push_back(where + ": encodes to nothing");
-            }
-            continue;
-        }
-        if (storage == "packed") {
-            if (jpeg || name.ends_with(".bmp") || name.ends_with(".BMP") || name.ends_with(".wav") || name.ends_with(".WAV")) {
-                data = EncodePackedForm(data);
-            } else {
-                problems.push_back(where + ": only pictures and sounds can be packed");
-            }
-        } else if (storage != "deflate" && storage != "store") {
-            problems.push_back(where + ": unknown Storage " + storage);
-        }
-        if (options.Verbose) {
-            std::printf("  %s (%zu bytes)\n", name.c_str(), data.size());
-        }
-        if (!zip.Add(name, std::move(data), storage == "store" ? ZipWriter::Method::Store : ZipWriter::Method::Deflate,
-                     &error)) {
-            problems.push_back(error);
-        }
+        EntryJob job{*manifest, dir, zip, texts, segments, problems, entries->Children()[i]->Name()};
+        BuildEntry(job, options);
     }
-    manifest->LeaveGroup();
 
     if (problems.size() != problemsBefore) {
         return false;  // the writer's destructor discards the half-built archive
