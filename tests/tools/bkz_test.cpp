@@ -62,7 +62,7 @@ protected:
         return result;
     }
 
-    static std::string Fixture(const std::string& name) { return std::string(BK_TEST_DATA_DIR) + "/zip/" + name; }
+    static std::string Fixture(const std::string& name) { return std::string(BK_FIXTURES_DIR) + "/zip/" + name; }
 
     fs::path dir_;
 };

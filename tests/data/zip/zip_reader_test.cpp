@@ -64,7 +64,7 @@ TEST(ZipReaderTest, ArchivesWithoutAnEndRecordFail) {
         EXPECT_TRUE(entries.empty()) << "cut at " << length;
     }
     EXPECT_FALSE(ZipReader::Walk(
-        std::string(BK_TEST_DATA_DIR) + "/zip/no-such-archive.zip", [](const EntryInfo&, Stream*&) { return 2; },
+        std::string(BK_FIXTURES_DIR) + "/zip/no-such-archive.zip", [](const EntryInfo&, Stream*&) { return 2; },
         [](const EntryInfo&, Stream*, int) { return 2; }));
 }
 

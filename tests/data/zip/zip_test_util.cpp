@@ -36,7 +36,7 @@ void Append(Bytes& out, const std::string& more) {
 }  // namespace
 
 Bytes ReadFixture(const std::string& name) {
-    std::ifstream file(std::string(BK_TEST_DATA_DIR) + "/zip/" + name, std::ios::binary);
+    std::ifstream file(std::string(BK_FIXTURES_DIR) + "/zip/" + name, std::ios::binary);
     if (!file) {
         throw std::runtime_error("missing fixture " + name);
     }

@@ -13,7 +13,7 @@ namespace bk::zip::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes ReadFixture(const std::string& name);  // a file below tests/data/zip
+Bytes ReadFixture(const std::string& name);  // a file below tests/fixtures/zip
 Bytes ToBytes(const std::string& text);
 std::uint32_t Crc32(const Bytes& data);
 

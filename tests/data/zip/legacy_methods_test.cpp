@@ -14,14 +14,14 @@
 #include <unistd.h>
 
 #include "core/stream.h"
-#include "zip/local_entry_helper.h"
+#include "data/zip/local_entry_helper.h"
 
 namespace bk::zip {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-const std::string kDataDir = std::string(BK_TEST_DATA_DIR) + "/zip/";
+const std::string kDataDir = std::string(BK_FIXTURES_DIR) + "/zip/";
 
 // Runs the decoder of `method` (with its flag bits) over `compressed`, declaring `size` bytes
 // of output; the output written so far lands in `output`.
