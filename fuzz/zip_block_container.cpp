@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/endian.h"
 #include "core/stream.h"
 #include "data/zip/archive_streams.h"
 #include "data/zip/decode.h"
@@ -16,13 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 12) {
         return 0;
     }
-    auto field = [&](std::size_t at) {
-        return static_cast<std::uint32_t>(data[at]) | (static_cast<std::uint32_t>(data[at + 1]) << 8) |
-               (static_cast<std::uint32_t>(data[at + 2]) << 16) | (static_cast<std::uint32_t>(data[at + 3]) << 24);
-    };
     // The entry's sizes as the header states them; the input simply ends where it ends.
-    std::uint32_t packed = field(4);
-    std::uint32_t unpacked = field(8);
+    std::uint32_t packed = bk::ReadLe32(data + 4);
+    std::uint32_t unpacked = bk::ReadLe32(data + 8);
     if (unpacked > kMaxOutput) {
         return 0;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/endian.h"
 #include "core/stream.h"
 #include "data/zip/library_methods.h"
 #include "data/zip/ppmd_block.h"
@@ -19,12 +20,6 @@ enum BlockCoding : int { kCodingZlib = 0, kCodingBzip2 = 1, kCodingPpmd = 2 };
 // The parameter word of a PPMd block: below 65536, with this value in bits 12 and up.
 constexpr std::uint32_t kPpmdParameterLimit = 65536;
 constexpr std::uint32_t kPpmdParameterTag = 6;
-
-std::int32_t GetSigned32(const std::uint8_t* p) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                                     (static_cast<std::uint32_t>(p[2]) << 16) |
-                                     (static_cast<std::uint32_t>(p[3]) << 24));
-}
 
 // The bytes of one block, as a stream over the entry's input, so that a block decoder can read
 // through an EntryInput of its own that ends with the block.
@@ -72,7 +67,7 @@ int DecodeBlock(int coding, EntryInput& block, EntryOutput& out) {
             if (block.Read(word, sizeof word) != sizeof word) {
                 return kResultFailed;
             }
-            auto parameters = static_cast<std::uint32_t>(GetSigned32(word));
+            auto parameters = static_cast<std::uint32_t>(ReadLeSigned32(word));
             if (parameters >= kPpmdParameterLimit || (parameters >> 12) != kPpmdParameterTag) {
                 return kResultFailed;
             }
@@ -94,11 +89,11 @@ int DecodeBlockContainer(EntryInput& in, EntryOutput& out, std::uint64_t compres
     if (in.Read(header, kHeaderSize) != kHeaderSize) {
         return kResultFailed;
     }
-    std::int32_t packedSize = GetSigned32(header + 4);
-    std::int32_t unpackedSize = GetSigned32(header + 8);
-    std::int32_t blockCount = GetSigned32(header + 16);
+    std::int32_t packedSize = ReadLeSigned32(header + 4);
+    std::int32_t unpackedSize = ReadLeSigned32(header + 8);
+    std::int32_t blockCount = ReadLeSigned32(header + 16);
     int coding = header[20];
-    auto marker = static_cast<std::uint16_t>(header[22] | (header[23] << 8));
+    auto marker = ReadLe16(header + 22);
     if (packedSize < 0 || static_cast<std::uint64_t>(packedSize) != compressedSize || unpackedSize < 0 ||
         static_cast<std::uint64_t>(unpackedSize) != out.Limit() || blockCount < 0 || marker != kMarker) {
         return kResultFailed;
@@ -111,7 +106,7 @@ int DecodeBlockContainer(EntryInput& in, EntryOutput& out, std::uint64_t compres
         if (in.Read(lengthBytes, sizeof lengthBytes) != sizeof lengthBytes) {
             return kResultFailed;
         }
-        std::int32_t length = GetSigned32(lengthBytes);
+        std::int32_t length = ReadLeSigned32(lengthBytes);
         if (length < 0 || static_cast<std::uint64_t>(length) > in.Remaining()) {
             return kResultFailed;
         }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <new>
 
+#include "core/endian.h"
 #include "data/zip/legacy_methods.h"
 
 namespace bk::zip {
@@ -376,8 +377,8 @@ bool Inflater::StoredBlock() {
             return false;
         }
     }
-    const unsigned length = header[0] | (header[1] << 8);
-    const unsigned check = header[2] | (header[3] << 8);
+    const unsigned length = ReadLe16(header);
+    const unsigned check = ReadLe16(header + 2);
     if (length != (~check & 0xFFFFu)) {
         return false;
     }
