@@ -18,6 +18,10 @@
 
 namespace bk::zip {
 
+namespace ppmd {
+class Model;
+}
+
 // What the model does when its memory is used up.
 enum class PpmdRestoration : int {
     kRestart = 0,  // start a new model from scratch
@@ -53,10 +57,8 @@ public:
     // keeps answering kError until the next Start.
     int DecodeSymbol();
 
-    class Model;
-
 private:
-    std::unique_ptr<Model> model_;
+    std::unique_ptr<ppmd::Model> model_;
 };
 
 }  // namespace bk::zip
