@@ -44,8 +44,8 @@ void DecodeFixture(benchmark::State& state, const char* name) {
                 target = &sink;
                 return bk::zip::kEntryExtract;
             },
-            [&](const bk::zip::EntryInfo&, bk::Stream*, int result) {
-                allDecoded = allDecoded && result == 0;
+            [&](const bk::zip::EntryInfo&, bk::Stream*, bk::zip::Result result, std::string_view) {
+                allDecoded = allDecoded && result == bk::zip::kResultOk;
                 return bk::zip::kCompletionContinue;
             });
         if (!allDecoded) {

@@ -2,6 +2,8 @@
 // sizes are taken from its header so that its checks let the blocks be reached.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "core/endian.h"
@@ -25,6 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     bk::MemoryStream input(std::vector<std::uint8_t>(data, data + size));
     bk::zip::NullStream output;
-    bk::zip::Decode(254, 0, input, output, packed, unpacked);
+    std::string_view reason;
+    bk::zip::Result result =
+        bk::zip::Decode(bk::zip::kBlockContainer, 0, input, output, packed, unpacked, &reason);
+    // A failure found in the data always says why; only an unknown block coding needs no words.
+    if (result != bk::zip::kResultOk && result != bk::zip::kResultNotHandled && reason.empty()) {
+        std::abort();
+    }
     return 0;
 }

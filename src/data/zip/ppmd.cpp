@@ -15,10 +15,11 @@ PpmdDecoder::PpmdDecoder() = default;
 PpmdDecoder::~PpmdDecoder() = default;
 
 bool PpmdDecoder::Start(EntryInput& in, int order, int memoryMegabytes, PpmdRestoration restoration) {
-    if (memoryMegabytes < 1 || memoryMegabytes > kMaxMemoryMegabytes) {
-        return false;
-    }
-    return StartWithMemoryBytes(in, order, static_cast<std::uint32_t>(memoryMegabytes) << 20, restoration);
+    // A size out of range goes on as 0 bytes, which the model refuses (and says why).
+    const std::uint32_t memoryBytes = memoryMegabytes >= 1 && memoryMegabytes <= kMaxMemoryMegabytes
+                                          ? static_cast<std::uint32_t>(memoryMegabytes) << 20
+                                          : 0;
+    return StartWithMemoryBytes(in, order, memoryBytes, restoration);
 }
 
 bool PpmdDecoder::StartWithMemoryBytes(EntryInput& in, int order, std::uint32_t memoryBytes,
@@ -33,54 +34,70 @@ int PpmdDecoder::DecodeSymbol() {
     return model_ ? model_->DecodeSymbol() : kError;
 }
 
-int DecodePpmdMethod98(EntryInput& in, EntryOutput& out) {
+std::string_view PpmdDecoder::FailureReason() const {
+    return model_ ? model_->FailureReason() : "the decoder was not started";
+}
+
+namespace {
+
+// Decodes symbols into `out` until it is full or, where `endMarkEnds`, the end mark comes.
+Result DecodeSymbols(PpmdDecoder& decoder, EntryOutput& out, bool endMarkEnds) {
+    while (!out.Full()) {
+        int symbol = decoder.DecodeSymbol();
+        if (symbol == PpmdDecoder::kEndMark && endMarkEnds) {
+            break;
+        }
+        if (symbol == PpmdDecoder::kEndMark) {
+            return out.Fail(kReasonTooLittleOutput);
+        }
+        if (symbol < 0) {
+            return out.Fail(decoder.FailureReason());
+        }
+        if (!out.Put(static_cast<std::uint8_t>(symbol))) {
+            return out.FailWrite();
+        }
+    }
+    return kResultOk;
+}
+
+}  // namespace
+
+Result DecodePpmdMethod98(EntryInput& in, EntryOutput& out) {
     int lowByte = in.ReadByte();
     int highByte = in.ReadByte();
     if (highByte < 0) {
-        return kResultFailed;
+        return out.Fail(kReasonCutShort);
     }
     const unsigned word = static_cast<unsigned>(lowByte) | static_cast<unsigned>(highByte) << 8;
     const int order = static_cast<int>(word & 15) + 1;
     const int memoryMegabytes = static_cast<int>((word >> 4) & 255) + 1;
     const unsigned restoration = word >> 12;
-    if (order < PpmdDecoder::kMinOrder || restoration > 2) {
-        return kResultFailed;
+    if (order < PpmdDecoder::kMinOrder) {
+        return out.Fail("a PPMd model order below 2");
+    }
+    if (restoration > 2) {
+        return out.Fail("no such PPMd restoration method");
     }
     if (out.Full()) {
         return kResultOk;
     }
     PpmdDecoder decoder;
     if (!decoder.Start(in, order, memoryMegabytes, static_cast<PpmdRestoration>(restoration))) {
-        return kResultFailed;
+        return out.Fail(decoder.FailureReason());
     }
-    while (!out.Full()) {
-        int symbol = decoder.DecodeSymbol();
-        if (symbol < 0 || !out.Put(static_cast<std::uint8_t>(symbol))) {
-            return kResultFailed;
-        }
-    }
-    return kResultOk;
+    return DecodeSymbols(decoder, out, false);
 }
 
-int DecodePpmdBlock(EntryInput& in, EntryOutput& out, int order, int memoryMegabytes) {
-    int result = kResultOk;
+Result DecodePpmdBlock(EntryInput& in, EntryOutput& out, int order, int memoryMegabytes) {
+    Result result = kResultOk;
     if (order < PpmdDecoder::kMinOrder || order > 16 || memoryMegabytes < 1 ||
         memoryMegabytes > PpmdDecoder::kMaxMemoryMegabytes) {
-        result = kResultFailed;
+        result = out.Fail("PPMd parameters out of range");
     } else if (!out.Full()) {
         PpmdDecoder decoder;
-        if (!decoder.Start(in, order, memoryMegabytes, PpmdRestoration::kRestart)) {
-            result = kResultFailed;
-        }
-        while (result == kResultOk && !out.Full()) {
-            int symbol = decoder.DecodeSymbol();
-            if (symbol == PpmdDecoder::kEndMark) {
-                break;
-            }
-            if (symbol < 0 || !out.Put(static_cast<std::uint8_t>(symbol))) {
-                result = kResultFailed;
-            }
-        }
+        result = decoder.Start(in, order, memoryMegabytes, PpmdRestoration::kRestart)
+                     ? DecodeSymbols(decoder, out, true)
+                     : out.Fail(decoder.FailureReason());
     }
     std::uint8_t rest[4096];
     while (in.Read(rest, sizeof rest) != 0) {

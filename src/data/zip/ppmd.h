@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "data/zip/entry_io.h"
 
@@ -56,6 +57,8 @@ public:
     // a complete stream always holds every byte the decoder asks for. After kError the decoder
     // keeps answering kError until the next Start.
     int DecodeSymbol();
+    // Why the last Start or DecodeSymbol failed, in a few words; empty while nothing failed.
+    std::string_view FailureReason() const;
 
 private:
     std::unique_ptr<ppmd::Model> model_;

@@ -60,7 +60,7 @@ void Model::GlueFreeBlocks() {
         freeList_[i] = 0;
         while (n != 0) {
             if (budget-- == 0) {
-                failed_ = true;
+                Fail(kBrokenFreeLists);
                 return;
             }
             std::uint32_t next = NodeNext(n);
@@ -79,7 +79,7 @@ void Model::GlueFreeBlocks() {
                     }
                     std::uint32_t units2 = NodeUnits(n2);
                     if (units2 == 0 || units2 > maxUnits - units) {
-                        failed_ = true;
+                        Fail(kBrokenFreeLists);
                         return;
                     }
                     units += units2;
@@ -96,7 +96,7 @@ void Model::GlueFreeBlocks() {
     budget = maxUnits + 1;
     for (std::uint32_t n = head; n != 0;) {
         if (budget-- == 0) {
-            failed_ = true;
+            Fail(kBrokenFreeLists);
             return;
         }
         std::uint32_t next = NodeNext(n);
@@ -192,7 +192,7 @@ void Model::ExpandTextArea() {
     while (Get32(node) == kFreeStamp) {
         std::uint32_t units = NodeUnits(node);
         if (units == 0 || units > 128 || budget-- == 0) {
-            failed_ = true;
+            Fail(kBrokenFreeLists);
             return;
         }
         Set32(node, 0);
@@ -212,7 +212,7 @@ void Model::ExpandTextArea() {
         budget = size_ / kUnitSize + 1;
         while (left != 0) {
             if (n == 0 || budget-- == 0) {
-                failed_ = true;
+                Fail(kBrokenFreeLists);
                 return;
             }
             std::uint32_t next = NodeNext(n);

@@ -17,7 +17,7 @@ std::uint32_t Model::FindState(std::uint32_t c, unsigned symbol) {
             return s;
         }
     }
-    failed_ = true;
+    Fail("a symbol missing from its context");
     return Stats(c);
 }
 
@@ -403,7 +403,7 @@ std::uint32_t Model::CreateSuccessors(bool skip, std::uint32_t s1, std::uint32_t
             break;
         }
         if (numPs == kMaxChain) {
-            failed_ = true;
+            Fail(kLongChain);
             return 0;
         }
         ps[numPs++] = s;
@@ -491,7 +491,7 @@ std::uint32_t Model::ReduceOrder(std::uint32_t s1, std::uint32_t c) {
             break;
         }
         if (numPs == kMaxChain) {
-            failed_ = true;
+            Fail(kLongChain);
             return 0;
         }
         ps[numPs++] = s;
@@ -743,8 +743,10 @@ Model::See& Model::MakeEscFreq(unsigned numMasked, std::uint32_t& escFreq) {
 // Decoding
 
 bool Model::Start(EntryInput& in, int order, std::uint32_t memoryBytes, PpmdRestoration restoration) {
+    startFailure_ = {};
     if (order < kMinOrder || order > PpmdDecoder::kMaxOrder || memoryBytes < kMinMemoryBytes ||
         memoryBytes > std::uint32_t{kMaxMemoryMegabytes} << 20 || static_cast<unsigned>(restoration) > 2) {
+        startFailure_ = "PPMd parameters out of range";
         return false;
     }
     const std::uint32_t size = memoryBytes;
@@ -754,6 +756,7 @@ bool Model::Start(EntryInput& in, int order, std::uint32_t memoryBytes, PpmdRest
         arena_.reset(static_cast<std::uint8_t*>(std::calloc(std::size_t{span} + kSlack, 1)));
         if (!arena_) {
             size_ = 0;
+            startFailure_ = "no memory for the PPMd model";
             return false;
         }
         base_ = arena_.get();
@@ -766,6 +769,7 @@ bool Model::Start(EntryInput& in, int order, std::uint32_t memoryBytes, PpmdRest
     in_ = &in;
     inputEnded_ = false;
     failed_ = false;
+    reason_ = {};
     charMask_.fill(0);
     escCount_ = 0;
     initEsc_ = 0;
@@ -792,7 +796,7 @@ int Model::DecodeSymbol() {
         const unsigned summ = SummFreq(c);
         std::uint32_t count;
         if (!GetCount(summ, count)) {
-            failed_ = true;
+            Fail(kCodeBeyondCounts);
             return kError;
         }
         std::uint32_t hiCnt = Freq(s);
@@ -831,7 +835,7 @@ int Model::DecodeSymbol() {
                           (static_cast<unsigned>(runLength_ >> 26) & 0x20);
         std::uint16_t& prob = binSumm_[row][column & 63];
         if ((range_ >>= kBinBits) == 0) {
-            failed_ = true;
+            Fail(kRangeCollapsed);
             return kError;
         }
         std::uint32_t count = (code_ - low_) / range_;
@@ -844,7 +848,7 @@ int Model::DecodeSymbol() {
             return failed_ || inputEnded_ ? kError : static_cast<int>(symbol);
         }
         if (count >= kBinScale) {
-            failed_ = true;
+            Fail(kCodeBeyondCounts);
             return kError;
         }
         Decode(prob, kBinScale);
@@ -875,7 +879,7 @@ int Model::DecodeSymbol() {
         } while (NumStats(c) == numMasked);
         if (NumStats(c) < numMasked) {
             // A suffix context always holds every symbol of the contexts above it.
-            failed_ = true;
+            Fail("a suffix context with fewer symbols than its child");
             return kError;
         }
         minContext_ = c;
@@ -892,7 +896,7 @@ int Model::DecodeSymbol() {
             }
         }
         if (n == 0) {
-            failed_ = true;
+            Fail("no symbol left after an escape");
             return kError;
         }
         std::uint32_t escFreq;
@@ -900,7 +904,7 @@ int Model::DecodeSymbol() {
         std::uint32_t freqSum = escFreq + hiCnt;
         std::uint32_t count;
         if (!GetCount(freqSum, count)) {
-            failed_ = true;
+            Fail(kCodeBeyondCounts);
             return kError;
         }
         if (count < hiCnt) {

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "data/zip/entry_io.h"
 #include "data/zip/ppmd.h"
@@ -51,6 +52,12 @@ inline constexpr std::uint32_t kSlack = 2048;
 // Suffix chains and successor paths are at most as long as the model order (plus one); a walk
 // longer than this means the model is corrupt.
 inline constexpr unsigned kMaxChain = 256;
+
+// Reasons of failure found in more than one place.
+inline constexpr std::string_view kBrokenFreeLists = "the model's free lists are broken";
+inline constexpr std::string_view kLongChain = "a context chain longer than the model order";
+inline constexpr std::string_view kRangeCollapsed = "the range decoder's range collapsed";
+inline constexpr std::string_view kCodeBeyondCounts = "a code beyond the symbol counts";
 
 // Context flags.
 inline constexpr unsigned kFlagRescaled = 0x04;      // its frequencies were halved
@@ -133,6 +140,11 @@ class Model {
 public:
     bool Start(EntryInput& in, int order, std::uint32_t memoryBytes, PpmdRestoration restoration);
     int DecodeSymbol();
+    // Why the last Start or DecodeSymbol failed. Input that ran out explains everything after
+    // it (the decoder reads zeros past the end), so it comes before the model's own reason.
+    std::string_view FailureReason() const {
+        return !startFailure_.empty() ? startFailure_ : inputEnded_ ? kReasonCutShort : reason_;
+    }
 
 private:
     // Secondary escape estimation: a running mean of escape frequencies.
@@ -241,7 +253,7 @@ private:
         if (++steps <= kMaxChain) {
             return true;
         }
-        failed_ = true;
+        Fail(kLongChain);
         return false;
     }
     // Counts one visit of a walk over the whole model; false past what the arena can hold.
@@ -249,8 +261,15 @@ private:
         if (visits_-- != 0) {
             return true;
         }
-        failed_ = true;
+        Fail("a walk over more contexts than the memory holds");
         return false;
+    }
+    // Marks the model broken; the first reason is the one kept.
+    void Fail(std::string_view reason) {
+        if (!failed_) {
+            reason_ = reason;
+        }
+        failed_ = true;
     }
 
     // ---- Range decoder (carry-less, after D. Subbotin).
@@ -313,6 +332,8 @@ private:
     std::uint32_t range_ = 0;
     bool inputEnded_ = false;
     bool failed_ = false;
+    std::string_view reason_;        // the first fault found in the model or its data
+    std::string_view startFailure_;  // why the last Start refused, if it did
 };
 
 }  // namespace bk::zip::ppmd

@@ -15,7 +15,7 @@ void Model::Normalize() {
             range_ = (0u - low_) & (kBottom - 1);
         }
         if (range_ == 0) {
-            failed_ = true;
+            Fail(kRangeCollapsed);
             return;
         }
         code_ = (code_ << 8) | NextByte();

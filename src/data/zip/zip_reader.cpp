@@ -180,18 +180,21 @@ bool FindDirectory(Stream& archive, std::int64_t& directoryOffset, std::int64_t&
     return true;
 }
 
-int ExtractEntry(Stream& archive, std::uint16_t flags, std::uint16_t method, std::uint64_t compressedSize,
-                 std::uint64_t uncompressedSize, std::uint32_t crc, Stream* target) {
+Result ExtractEntry(Stream& archive, std::uint16_t flags, std::uint16_t method, std::uint64_t compressedSize,
+                    std::uint64_t uncompressedSize, std::uint32_t crc, Stream* target, std::string_view& reason) {
+    reason = {};
     if ((flags & kFlagEncrypted) != 0) {
         return kResultEncrypted;
     }
     if (target == nullptr) {
+        reason = "nowhere to write the entry";
         return kResultFailed;
     }
     Crc32Filter filter(*target);
-    int result = Decode(method, flags, archive, filter, compressedSize, uncompressedSize);
+    Result result = Decode(method, flags, archive, filter, compressedSize, uncompressedSize, &reason);
     if (result == kResultOk && filter.Crc() != crc) {
         result = kResultCheckFailed;
+        reason = "CRC-32 mismatch";
     }
     return result;
 }
@@ -253,8 +256,9 @@ Step ProcessLocalEntry(Stream& archive, std::int64_t localOffset, const CentralI
         return Step::Stop;
     }
     if (answer == kEntryExtract) {
-        int result = ExtractEntry(archive, flags, method, compressedSize, uncompressedSize, crc, target);
-        int next = onCompletion(info, target, result);
+        std::string_view reason;
+        Result result = ExtractEntry(archive, flags, method, compressedSize, uncompressedSize, crc, target, reason);
+        int next = onCompletion(info, target, result, reason);
         if (next == kCompletionAbort) {
             return Step::Fail;
         }

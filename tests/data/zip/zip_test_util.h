@@ -68,6 +68,7 @@ struct Extracted {
     int result = -1;
     Bytes data;
     EntryInfo info;
+    std::string reason;  // why it failed, as the walk reported it
 };
 
 // Walks the archive, extracting every file entry; entries are keyed by their sanitised name
