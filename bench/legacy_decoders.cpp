@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "../tests/zip/local_entry_helper.h"
+#include "../tests/data/zip/local_entry_helper.h"
 #include "core/stream.h"
 #include "data/zip/legacy_methods.h"
 
@@ -31,7 +31,7 @@ namespace {
 
 using bk::zip::test::LocalEntry;
 
-const std::string kDataDir = std::string(BK_SOURCE_DIR) + "/tests/data/zip/";
+const std::string kDataDir = std::string(BK_SOURCE_DIR) + "/tests/fixtures/zip/";
 
 // Accepts any amount of output and keeps only its CRC-32.
 class CrcSink final : public bk::Stream {

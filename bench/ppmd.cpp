@@ -1,4 +1,4 @@
-// PPMd var.I decoding speed on tests/data/zip/7z-PPMd.zip (order 8, 4 MiB), decoded in memory:
+// PPMd var.I decoding speed on tests/fixtures/zip/7z-PPMd.zip (order 8, 4 MiB), decoded in memory:
 // long.txt (200000 bytes) alone, and all three PPMd entries (long.txt, picture.bmp, words.txt),
 // against 7-Zip testing the same entry and the whole archive.
 //
@@ -21,7 +21,7 @@
 
 namespace {
 
-const std::string kArchive = BK_SOURCE_DIR "/tests/data/zip/7z-PPMd.zip";
+const std::string kArchive = BK_SOURCE_DIR "/tests/fixtures/zip/7z-PPMd.zip";
 
 struct Entry {
     std::vector<std::uint8_t> data;

@@ -29,7 +29,7 @@ std::vector<std::uint8_t> ReadFile(const std::string& path) {
 
 // Decodes every entry of a fixture archive held in memory; counts the decoded bytes.
 void DecodeFixture(benchmark::State& state, const char* name) {
-    std::vector<std::uint8_t> bytes = ReadFile(std::string(BK_SOURCE_DIR) + "/tests/data/zip/" + name);
+    std::vector<std::uint8_t> bytes = ReadFile(std::string(BK_SOURCE_DIR) + "/tests/fixtures/zip/" + name);
     std::uint64_t decoded = 0;
     for (auto _ : state) {
         bk::MemoryStream archive(bytes);
@@ -44,8 +44,8 @@ void DecodeFixture(benchmark::State& state, const char* name) {
                 target = &sink;
                 return bk::zip::kEntryExtract;
             },
-            [&](const bk::zip::EntryInfo&, bk::Stream*, int result) {
-                allDecoded = allDecoded && result == 0;
+            [&](const bk::zip::EntryInfo&, bk::Stream*, bk::zip::Result result, std::string_view) {
+                allDecoded = allDecoded && result == bk::zip::kResultOk;
                 return bk::zip::kCompletionContinue;
             });
         if (!allDecoded) {
@@ -73,7 +73,7 @@ public:
         folder_ = fs::temp_directory_path() / ("bench_zip_package_" + std::to_string(::getpid()));
         fs::remove_all(folder_);
         fs::create_directories(folder_ / "Segments");
-        std::vector<std::uint8_t> words = ReadFile(std::string(BK_SOURCE_DIR) + "/tests/data/zip/expected/words.txt");
+        std::vector<std::uint8_t> words = ReadFile(std::string(BK_SOURCE_DIR) + "/tests/fixtures/zip/expected/words.txt");
         for (int i = 0; i < 300; ++i) {
             std::string name = "Segments/Segment_" + std::to_string(i) + ".bmp";
             std::size_t size = 1024 + static_cast<std::size_t>(i * 7919) % 7168;

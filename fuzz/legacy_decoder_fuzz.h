@@ -1,7 +1,8 @@
 // Shared by the fuzz targets of the legacy ZIP decoders. The first three input bytes choose the
 // declared uncompressed size (22 bits, up to 4 MiB) and two parameter bits; the rest is the
 // entry's compressed data. A decoder may fail on anything, but it must never read or write out
-// of bounds, never hang, and report success only with exactly the declared size written.
+// of bounds, never hang, report success only with exactly the declared size written, and say
+// why whenever it fails.
 #pragma once
 
 #include <cstdint>
@@ -46,7 +47,7 @@ int RunDecoder(const std::uint8_t* data, std::size_t size, Decode decode) {
         EntryInput in(source, size - 3);
         EntryOutput out(sink, declared);
         result = decode(in, out, parameterBits);
-        if (out.Written() > declared) {
+        if (out.Written() > declared || (result != kResultOk && out.FailureReason().empty())) {
             std::abort();
         }
     }

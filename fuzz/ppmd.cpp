@@ -78,5 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if ((result != bk::zip::kResultOk && result != bk::zip::kResultFailed) || out.Overflowed()) {
         std::abort();
     }
+    // Every failure says why.
+    if (result != bk::zip::kResultOk && out.FailureReason().empty()) {
+        std::abort();
+    }
     return 0;
 }

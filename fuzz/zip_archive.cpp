@@ -36,7 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             target = &sink;
             return bk::zip::kEntryExtract;
         },
-        [](const bk::zip::EntryInfo&, bk::Stream*, int) { return bk::zip::kCompletionContinue; });
+        [](const bk::zip::EntryInfo&, bk::Stream*, bk::zip::Result, std::string_view) {
+            return bk::zip::kCompletionContinue;
+        });
 
     bk::zip::PackageArchive package(std::move(bytes), "fuzz.bkz");
     if (largest > kMaxInMemory) {

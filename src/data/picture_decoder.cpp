@@ -9,6 +9,8 @@
 #include <cstring>
 #include <memory>
 
+#include "core/endian.h"
+
 namespace bk {
 namespace {
 
@@ -19,11 +21,6 @@ bool Fail(std::string* error, const char* why, Bitmap& out) {
     }
     return false;
 }
-
-std::uint32_t Le32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
-}
-std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
 // Compression kinds of the BMP info header.
 constexpr std::uint32_t kBiRgb = 0;
@@ -127,8 +124,8 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, Bitmap& out, std::str
     if (size < 14 + 12 || data[0] != 'B' || data[1] != 'M') {
         return Fail(error, "not a BMP file", out);
     }
-    std::uint32_t pixelOffset = Le32(data + 10);
-    std::uint32_t headerSize = Le32(data + 14);
+    std::uint32_t pixelOffset = ReadLe32(data + 10);
+    std::uint32_t headerSize = ReadLe32(data + 14);
     if (headerSize < 12 || 14 + static_cast<std::uint64_t>(headerSize) > size) {
         return Fail(error, "truncated BMP header", out);
     }
@@ -142,19 +139,19 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, Bitmap& out, std::str
     std::array<std::uint32_t, 4> masks{};  // red, green, blue, alpha
     bool haveMasks = false;
     if (headerSize == 12) {  // BITMAPCOREHEADER
-        width = Le16(h + 4);
-        height = static_cast<std::int16_t>(Le16(h + 6));
-        bitCount = Le16(h + 10);
+        width = ReadLe16(h + 4);
+        height = static_cast<std::int16_t>(ReadLe16(h + 6));
+        bitCount = ReadLe16(h + 10);
         paletteEntrySize = 3;
     } else {
         if (headerSize < 40) {
             return Fail(error, "unknown BMP header", out);
         }
-        width = static_cast<std::int32_t>(Le32(h + 4));
-        height = static_cast<std::int32_t>(Le32(h + 8));
-        bitCount = Le16(h + 14);
-        compression = Le32(h + 16);
-        colorsUsed = Le32(h + 32);
+        width = static_cast<std::int32_t>(ReadLe32(h + 4));
+        height = static_cast<std::int32_t>(ReadLe32(h + 8));
+        bitCount = ReadLe16(h + 14);
+        compression = ReadLe32(h + 16);
+        colorsUsed = ReadLe32(h + 32);
         if (compression == kBiBitfields || compression == kBiAlphaBitfields) {
             // The masks follow a 40-byte header, or are part of a V2..V5 header.
             std::size_t count = compression == kBiAlphaBitfields ? 4 : 3;
@@ -162,7 +159,7 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, Bitmap& out, std::str
                 return Fail(error, "truncated BMP masks", out);
             }
             for (std::size_t k = 0; k < count; ++k) {
-                masks[k] = Le32(h + 40 + 4 * k);
+                masks[k] = ReadLe32(h + 40 + 4 * k);
             }
             haveMasks = true;
         }
@@ -277,7 +274,7 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, Bitmap& out, std::str
             }
             case 16:
                 for (int x = 0; x < w; ++x) {
-                    std::uint32_t v = Le16(row + 2 * x);
+                    std::uint32_t v = ReadLe16(row + 2 * x);
                     dst[x] = MakePixel(red.Get(v), green.Get(v), blue.Get(v));
                 }
                 break;
@@ -289,7 +286,7 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, Bitmap& out, std::str
                 break;
             case 32:
                 for (int x = 0; x < w; ++x) {
-                    std::uint32_t v = Le32(row + 4 * x);
+                    std::uint32_t v = ReadLe32(row + 4 * x);
                     dst[x] = MakePixel(red.Get(v), green.Get(v), blue.Get(v));
                 }
                 break;

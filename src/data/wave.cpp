@@ -2,13 +2,10 @@
 
 #include <cstring>
 
+#include "core/endian.h"
+
 namespace bk {
 namespace {
-
-std::uint32_t Le32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
-}
-std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
 bool Fail(std::string* error, const char* why) {
     if (error != nullptr) {
@@ -42,7 +39,7 @@ bool ParseWave(const std::uint8_t* data, std::size_t size, Wave& out, std::strin
     Wave wave;
     while (pos + 8 <= size) {
         const std::uint8_t* chunk = data + pos;
-        std::uint64_t length = Le32(chunk + 4);
+        std::uint64_t length = ReadLe32(chunk + 4);
         std::size_t bodyStart = pos + 8;
         std::uint64_t available = size - bodyStart;
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
@@ -50,15 +47,15 @@ bool ParseWave(const std::uint8_t* data, std::size_t size, Wave& out, std::strin
                 return Fail(error, "bad format chunk");
             }
             const std::uint8_t* f = data + bodyStart;
-            format = Le16(f);
-            wave.Channels = Le16(f + 2);
-            wave.SampleRate = static_cast<int>(Le32(f + 4) & 0x7FFFFFFF);
-            wave.BitsPerSample = Le16(f + 14);
+            format = ReadLe16(f);
+            wave.Channels = ReadLe16(f + 2);
+            wave.SampleRate = static_cast<int>(ReadLe32(f + 4) & 0x7FFFFFFF);
+            wave.BitsPerSample = ReadLe16(f + 14);
             if (format == kFormatExtensible) {
                 if (length < 40) {
                     return Fail(error, "bad extensible format chunk");
                 }
-                format = Le16(f + 24);  // the first two bytes of the sub-format GUID
+                format = ReadLe16(f + 24);  // the first two bytes of the sub-format GUID
             }
             haveFormat = true;
         } else if (std::memcmp(chunk, "data", 4) == 0) {

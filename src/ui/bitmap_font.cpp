@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <limits>
 
+#include "core/endian.h"
+
 namespace bk {
 namespace {
 
@@ -40,16 +42,6 @@ std::int32_t TruncateToInt32(double v) {
         return static_cast<std::int32_t>(kInt32Min);
     }
     return static_cast<std::int32_t>(v);
-}
-
-std::uint16_t ReadU16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-std::int32_t ReadI32(const std::uint8_t* p) {
-    const std::uint32_t u =
-        std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
-    return static_cast<std::int32_t>(u);
 }
 
 std::int32_t ScaleBy(std::int32_t v, std::int32_t size, std::int32_t layoutSize) {
@@ -123,16 +115,16 @@ bool BitmapFont::Load(std::span<const std::uint8_t> data) {
     if (data.size() < kHeaderSize + count * kRecordSize || count > static_cast<std::size_t>(INT_MAX)) {
         return false;
     }
-    pictureWidth_ = ReadI32(data.data());
-    pictureHeight_ = ReadI32(data.data() + 4);
-    glyphHeight_ = ReadI32(data.data() + 8);
+    pictureWidth_ = ReadLeSigned32(data.data());
+    pictureHeight_ = ReadLeSigned32(data.data() + 4);
+    glyphHeight_ = ReadLeSigned32(data.data() + 8);
     glyphs_.resize(count);
     const std::uint8_t* p = data.data() + kHeaderSize;
     for (FontGlyph& g : glyphs_) {
-        g.Code = static_cast<char16_t>(ReadU16(p));
-        g.X = ReadI32(p + 2);
-        g.Y = ReadI32(p + 6);
-        g.Width = ReadI32(p + 10);
+        g.Code = static_cast<char16_t>(ReadLe16(p));
+        g.X = ReadLeSigned32(p + 2);
+        g.Y = ReadLeSigned32(p + 6);
+        g.Width = ReadLeSigned32(p + 10);
         p += kRecordSize;
     }
     return true;

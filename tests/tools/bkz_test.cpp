@@ -36,6 +36,11 @@ std::string ReadText(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+void WriteArchive(const fs::path& path, const Bytes& archive) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(archive.data()),
+                                                static_cast<std::streamsize>(archive.size()));
+}
+
 class BkzTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -62,7 +67,7 @@ protected:
         return result;
     }
 
-    static std::string Fixture(const std::string& name) { return std::string(BK_TEST_DATA_DIR) + "/zip/" + name; }
+    static std::string Fixture(const std::string& name) { return std::string(BK_FIXTURES_DIR) + "/zip/" + name; }
 
     fs::path dir_;
 };
@@ -108,6 +113,14 @@ TEST_F(BkzTest, TestReportsEveryEntrysResult) {
     r = Run({"test", Fixture("moby.zip")});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "4 README\n");
+
+    // A failure found in the data says why after the name.
+    const Bytes text = ToBytes("some words");
+    const fs::path damaged = dir_ / "damaged.zip";
+    WriteArchive(damaged, CraftArchive({CraftedEntry("good.txt", text), CraftedEntry("short.txt", text).UncompressedSize(4)}));
+    r = Run({"test", damaged.string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "0 good.txt\n1 short.txt: stored sizes differ\n");
 }
 
 TEST_F(BkzTest, ExtractStaysInsideItsFolder) {
@@ -244,6 +257,17 @@ TEST_F(BkzTest, InfoAndCheckReadPackagesAsTheProgramDoes) {
     check = Run({"check", language.string()});
     EXPECT_EQ(check.status, 1);
     EXPECT_NE(check.out.find("both Flag1.bmp and Flag2.bmp"), std::string::npos) << check.out;
+
+    // An entry that does not decode: the program's message, then the result code and the reason.
+    const Bytes strings = ToBytes("NAME = \"Deutsch\"\r\nLOCALE = 0407\r\n[STRINGS]\r\nSA = \"a\"\r\n");
+    const Bytes flag = bmp(2, 2);
+    const fs::path damaged = dir_ / "damaged.bkz";
+    WriteArchive(damaged, CraftArchive({CraftedEntry("Strings.txt", strings), CraftedEntry("Flag1.bmp", flag),
+                                        CraftedEntry("Flag2.bmp", flag).UncompressedSize(3)}));
+    check = Run({"check", damaged.string()});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_NE(check.out.find("Cannot unpack file FLAG2.BMP (result 1: stored sizes differ)"), std::string::npos)
+        << check.out;
 }
 
 }  // namespace

@@ -90,6 +90,14 @@ private:
         try {
             body();
             return true;
+        } catch (const bk::zip::UnpackError& e) {
+            // The program's message, then what the tools can say beyond it: the result code and
+            // the decoder's reason.
+            std::string detail = " (result " + std::to_string(e.Code());
+            if (!e.Reason().empty()) {
+                detail += ": " + std::string(e.Reason());
+            }
+            Problem(e.what() + detail + ")");
         } catch (const bk::FatalError& e) {
             Problem(e.what());
         } catch (const std::exception& e) {

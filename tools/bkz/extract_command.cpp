@@ -161,13 +161,14 @@ int RunExtract(const std::vector<std::string>& arguments) {
             target = current.get();
             return bk::zip::kEntryExtract;
         },
-        [&](const bk::zip::EntryInfo& entry, bk::Stream*, int result) {
+        [&](const bk::zip::EntryInfo& entry, bk::Stream*, bk::zip::Result result, std::string_view reason) {
             bool closed = current->Close();
             current.reset();
             if (result != bk::zip::kResultOk || !closed) {
                 // A half-written file would pass for the entry; leave none behind.
                 unlink(currentPath.c_str());
-                Fail(DisplayName(entry.Name) + ": not extracted (result " + std::to_string(result) + ")");
+                Fail(DisplayName(entry.Name) + ": not extracted (result " + std::to_string(result) +
+                     (reason.empty() ? "" : ": " + std::string(reason)) + ")");
                 allWritten = false;
             }
             return bk::zip::kCompletionContinue;

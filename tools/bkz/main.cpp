@@ -68,7 +68,9 @@ std::string DisplayName(std::u16string_view name) {
 bool ArchiveIsReadable(const std::string& path) {
     return bk::zip::ZipReader::Walk(
         path, [](const bk::zip::EntryInfo&, bk::Stream*&) { return bk::zip::kEntrySkip; },
-        [](const bk::zip::EntryInfo&, bk::Stream*, int) { return bk::zip::kCompletionContinue; });
+        [](const bk::zip::EntryInfo&, bk::Stream*, bk::zip::Result, std::string_view) {
+            return bk::zip::kCompletionContinue;
+        });
 }
 
 std::string UnreadableMessage(const std::string& path) {

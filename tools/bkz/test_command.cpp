@@ -13,7 +13,8 @@ int RunTest(const std::vector<std::string>& arguments);
 
 const Command kTestCommand{"test", "PACKAGE",
                            "decodes every entry; one line per entry: its result code, a space, its\n"
-                           "name; exit status 1 when any code is not 0",
+                           "name, and for a failure found in the data a colon and the reason; exit\n"
+                           "status 1 when any code is not 0",
                            30, RunTest};
 const BkzCommand kRegistration(kTestCommand);
 
@@ -32,8 +33,10 @@ int RunTest(const std::vector<std::string>& arguments) {
             target = &sink;
             return bk::zip::kEntryExtract;
         },
-        [&](const bk::zip::EntryInfo& entry, bk::Stream*, int result) {
-            std::printf("%d %s\n", result, DisplayName(entry.Name).c_str());
+        [&](const bk::zip::EntryInfo& entry, bk::Stream*, bk::zip::Result result, std::string_view reason) {
+            // "1 NAME: code lengths over-subscribed"; codes that say it all stand alone.
+            std::printf("%d %s%s%.*s\n", static_cast<int>(result), DisplayName(entry.Name).c_str(),
+                        reason.empty() ? "" : ": ", static_cast<int>(reason.size()), reason.data());
             std::fflush(stdout);
             allDecoded = allDecoded && result == bk::zip::kResultOk;
             return bk::zip::kCompletionContinue;

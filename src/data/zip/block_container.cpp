@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/endian.h"
 #include "core/stream.h"
 #include "data/zip/library_methods.h"
 #include "data/zip/ppmd_block.h"
@@ -19,12 +20,6 @@ enum BlockCoding : int { kCodingZlib = 0, kCodingBzip2 = 1, kCodingPpmd = 2 };
 // The parameter word of a PPMd block: below 65536, with this value in bits 12 and up.
 constexpr std::uint32_t kPpmdParameterLimit = 65536;
 constexpr std::uint32_t kPpmdParameterTag = 6;
-
-std::int32_t GetSigned32(const std::uint8_t* p) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                                     (static_cast<std::uint32_t>(p[2]) << 16) |
-                                     (static_cast<std::uint32_t>(p[3]) << 24));
-}
 
 // The bytes of one block, as a stream over the entry's input, so that a block decoder can read
 // through an EntryInput of its own that ends with the block.
@@ -61,7 +56,7 @@ private:
     std::uint64_t left_;
 };
 
-int DecodeBlock(int coding, EntryInput& block, EntryOutput& out) {
+Result DecodeBlock(int coding, EntryInput& block, EntryOutput& out) {
     switch (coding) {
         case kCodingZlib:
             return DecodeZlib(block, out);
@@ -70,11 +65,11 @@ int DecodeBlock(int coding, EntryInput& block, EntryOutput& out) {
         default: {
             std::uint8_t word[4];
             if (block.Read(word, sizeof word) != sizeof word) {
-                return kResultFailed;
+                return out.Fail(kReasonCutShort);
             }
-            auto parameters = static_cast<std::uint32_t>(GetSigned32(word));
+            auto parameters = static_cast<std::uint32_t>(ReadLeSigned32(word));
             if (parameters >= kPpmdParameterLimit || (parameters >> 12) != kPpmdParameterTag) {
-                return kResultFailed;
+                return out.Fail("no such PPMd block parameters");
             }
             int order = static_cast<int>(parameters & 15) + 1;
             int memoryMegabytes = static_cast<int>((parameters >> 4) & 255) + 1;
@@ -85,23 +80,29 @@ int DecodeBlock(int coding, EntryInput& block, EntryOutput& out) {
 
 }  // namespace
 
-int DecodeBlockContainer(EntryInput& in, EntryOutput& out, std::uint64_t compressedSize) {
+Result DecodeBlockContainer(EntryInput& in, EntryOutput& out, std::uint64_t compressedSize) {
     // Header fields (little-endian): 4 bytes not interpreted; the entry's compressed size and
     // uncompressed size (signed 32-bit, must match the entry); 4 bytes not interpreted; the
     // block count (signed 32-bit, not negative); the block coding (1 byte); 1 byte not
     // interpreted; the marker (16 bits, 0xFFFF); 26 bytes not interpreted.
     std::uint8_t header[kHeaderSize];
     if (in.Read(header, kHeaderSize) != kHeaderSize) {
-        return kResultFailed;
+        return out.Fail(kReasonCutShort);
     }
-    std::int32_t packedSize = GetSigned32(header + 4);
-    std::int32_t unpackedSize = GetSigned32(header + 8);
-    std::int32_t blockCount = GetSigned32(header + 16);
+    std::int32_t packedSize = ReadLeSigned32(header + 4);
+    std::int32_t unpackedSize = ReadLeSigned32(header + 8);
+    std::int32_t blockCount = ReadLeSigned32(header + 16);
     int coding = header[20];
-    auto marker = static_cast<std::uint16_t>(header[22] | (header[23] << 8));
+    auto marker = ReadLe16(header + 22);
     if (packedSize < 0 || static_cast<std::uint64_t>(packedSize) != compressedSize || unpackedSize < 0 ||
-        static_cast<std::uint64_t>(unpackedSize) != out.Limit() || blockCount < 0 || marker != kMarker) {
-        return kResultFailed;
+        static_cast<std::uint64_t>(unpackedSize) != out.Limit()) {
+        return out.Fail("the container's sizes are not the entry's");
+    }
+    if (blockCount < 0) {
+        return out.Fail("a negative block count");
+    }
+    if (marker != kMarker) {
+        return out.Fail("no container marker");
     }
     if (coding != kCodingZlib && coding != kCodingBzip2 && coding != kCodingPpmd) {
         return kResultNotHandled;
@@ -109,17 +110,20 @@ int DecodeBlockContainer(EntryInput& in, EntryOutput& out, std::uint64_t compres
     for (std::int32_t i = 0; i < blockCount; ++i) {
         std::uint8_t lengthBytes[4];
         if (in.Read(lengthBytes, sizeof lengthBytes) != sizeof lengthBytes) {
-            return kResultFailed;
+            return out.Fail(kReasonCutShort);
         }
-        std::int32_t length = GetSigned32(lengthBytes);
-        if (length < 0 || static_cast<std::uint64_t>(length) > in.Remaining()) {
-            return kResultFailed;
+        std::int32_t length = ReadLeSigned32(lengthBytes);
+        if (length < 0) {
+            return out.Fail("a negative block length");
+        }
+        if (static_cast<std::uint64_t>(length) > in.Remaining()) {
+            return out.Fail(kReasonCutShort);
         }
         if (length == 0) {
             continue;
         }
         BlockStream stream(in, static_cast<std::uint64_t>(length));
-        int result = kResultFailed;
+        Result result = kResultFailed;
         {
             EntryInput block(stream, static_cast<std::uint64_t>(length));
             result = DecodeBlock(coding, block, out);
@@ -128,7 +132,7 @@ int DecodeBlockContainer(EntryInput& in, EntryOutput& out, std::uint64_t compres
             return result;
         }
         if (!stream.SkipRest()) {
-            return kResultFailed;
+            return out.Fail(kReasonCutShort);
         }
     }
     return kResultOk;

@@ -107,34 +107,42 @@ class DclExploder {
 public:
     DclExploder(EntryInput& in, EntryOutput& out) : in_(in), bits_(in), out_(out) {}
 
-    int Run() {
+    Result Run() {
         // An empty entry may come without any data at all.
         if (out_.Full() && in_.Remaining() == 0) {
-            return out_.Flush() ? kResultOk : kResultFailed;
+            return out_.Flush() ? kResultOk : out_.FailWrite();
         }
         bool ok = true;
         const unsigned literalMode = bits_.Get(8, ok);
         const unsigned dictionaryBits = bits_.Get(8, ok);
-        if (!ok || (literalMode != kBinaryLiterals && literalMode != kCodedLiterals) ||
-            dictionaryBits < kMinDictionaryBits || dictionaryBits > kMaxDictionaryBits) {
-            return kResultFailed;
+        if (!ok) {
+            return out_.Fail(kReasonCutShort);
+        }
+        if (literalMode != kBinaryLiterals && literalMode != kCodedLiterals) {
+            return out_.Fail("no such literal mode");
+        }
+        if (dictionaryBits < kMinDictionaryBits || dictionaryBits > kMaxDictionaryBits) {
+            return out_.Fail("no such dictionary size");
         }
         for (;;) {
             if (bits_.Get(1, ok) == 0) {
                 const int literal =
                     literalMode == kCodedLiterals ? Decode(kLiteralCode) : static_cast<int>(bits_.Get(8, ok));
-                if (!ok || literal < 0 || !Emit(static_cast<std::uint8_t>(literal))) {
-                    return kResultFailed;  // bad or cut-short input, or more data than declared
+                if (!ok || literal < 0) {
+                    return out_.Fail(kReasonCutShort);
+                }
+                if (!Emit(static_cast<std::uint8_t>(literal))) {
+                    return out_.FailWrite();
                 }
                 continue;
             }
             const int lengthSymbol = Decode(kLengthCode);
             if (!ok || lengthSymbol < 0) {
-                return kResultFailed;
+                return out_.Fail(kReasonCutShort);
             }
             const std::size_t length = kLengthBase[lengthSymbol] + bits_.Get(kLengthExtra[lengthSymbol], ok);
             if (!ok) {
-                return kResultFailed;
+                return out_.Fail(kReasonCutShort);
             }
             if (length == kEndOfStream) {
                 break;
@@ -144,22 +152,22 @@ public:
             const int lowBits = length == 2 ? 2 : static_cast<int>(dictionaryBits);
             const unsigned low = bits_.Get(lowBits, ok);
             if (high < 0 || !ok) {
-                return kResultFailed;
+                return out_.Fail(kReasonCutShort);
             }
             const std::size_t distance = ((static_cast<std::size_t>(high) << lowBits) | low) + 1;
             if (distance > pos_) {
-                return kResultFailed;  // reaches before the first byte
+                return out_.Fail("distance beyond the window");  // reaches before the first byte
             }
             for (std::size_t i = 0; i < length; ++i) {
                 if (!Emit(window_[(pos_ - distance) & (kWindowSize - 1)])) {
-                    return kResultFailed;
+                    return out_.FailWrite();
                 }
             }
         }
         if (!out_.Full()) {
-            return kResultFailed;  // the stream ended before the declared size
+            return out_.Fail(kReasonTooLittleOutput);  // the stream ended before the declared size
         }
-        return out_.Flush() ? kResultOk : kResultFailed;
+        return out_.Flush() ? kResultOk : out_.FailWrite();
     }
 
 private:
@@ -190,11 +198,11 @@ private:
 
 }  // namespace
 
-int DecodeDclImplode(EntryInput& in, EntryOutput& out) {
+Result DecodeDclImplode(EntryInput& in, EntryOutput& out) {
     // The decoder's tables live on the heap; without memory for them the entry cannot be decoded.
     std::unique_ptr<DclExploder> exploder(new (std::nothrow) DclExploder(in, out));
     if (!exploder) {
-        return kResultFailed;
+        return out.Fail(kReasonNoMemory);
     }
     return exploder->Run();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 #include "core/stream.h"
@@ -13,47 +14,53 @@
 namespace bk::zip {
 namespace {
 
-// Method numbers (APPNOTE 4.4.5) and the program's own block container.
-enum Method : int {
-    kStored = 0,
-    kShrunk = 1,
-    kReducedFirst = 2,
-    kReducedLast = 5,
-    kImploded = 6,
-    kTokenized = 7,
-    kDeflated = 8,
-    kDeflate64 = 9,
-    kDclImploded = 10,
-    kBzip2 = 12,
-    kLzma = 14,
-    kTerse = 18,
-    kPpmd = 98,
-    kBlockContainer = 254,
-};
-
 // Entries with method 4 and exactly this flag word are Deflate data under a wrong number.
+constexpr int kDeflateAsReduceMethod = 4;
 constexpr std::uint16_t kDeflateAsReduceFlags = 2;
 
 constexpr std::uint16_t kFlagBigDictionary = 0x0002;  // Implode: 8 KiB dictionary, else 4 KiB
 constexpr std::uint16_t kFlagLiteralTree = 0x0004;    // Implode: three trees, else two
 
-int DecodeStored(EntryInput& in, EntryOutput& out, std::uint64_t compressedSize) {
+Result DecodeStored(EntryInput& in, EntryOutput& out, std::uint64_t compressedSize) {
     if (compressedSize != out.Limit()) {
-        return kResultFailed;
+        return out.Fail("stored sizes differ");
     }
     std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min<std::uint64_t>(compressedSize, kChunkSize)));
     std::uint64_t left = compressedSize;
     while (left > 0) {
         std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk.size()));
-        if (in.Read(chunk.data(), want) != want || !out.Write(chunk.data(), want)) {
-            return kResultFailed;
+        if (in.Read(chunk.data(), want) != want) {
+            return out.Fail(kReasonCutShort);
+        }
+        if (!out.Write(chunk.data(), want)) {
+            return out.FailWrite();
         }
         left -= want;
     }
     return kResultOk;
 }
 
-int DecodeMethod(int method, std::uint16_t flags, EntryInput& in, EntryOutput& out, std::uint64_t compressedSize) {
+bool IsDecoded(int method) {
+    switch (method) {
+        case kStored:
+        case kImploded:
+        case kShrunk:
+        case kDeflated:
+        case kDeflate64:
+        case kDclImploded:
+        case kBzip2:
+        case kLzma:
+        case kPpmd:
+        case kBlockContainer:
+            return true;
+        default:
+            return method >= kReducedFirst && method <= kReducedLast;
+    }
+}
+
+}  // namespace
+
+Result DecodeMethod(int method, std::uint16_t flags, EntryInput& in, EntryOutput& out, std::uint64_t compressedSize) {
     switch (method) {
         case kStored:
             return DecodeStored(in, out, compressedSize);
@@ -83,29 +90,12 @@ int DecodeMethod(int method, std::uint16_t flags, EntryInput& in, EntryOutput& o
     }
 }
 
-bool IsDecoded(int method) {
-    switch (method) {
-        case kStored:
-        case kImploded:
-        case kShrunk:
-        case kDeflated:
-        case kDeflate64:
-        case kDclImploded:
-        case kBzip2:
-        case kLzma:
-        case kPpmd:
-        case kBlockContainer:
-            return true;
-        default:
-            return method >= kReducedFirst && method <= kReducedLast;
+Result Decode(int method, std::uint16_t flags, Stream& archive, Stream& output, std::uint64_t compressedSize,
+              std::uint64_t uncompressedSize, std::string_view* reason) {
+    if (reason != nullptr) {
+        *reason = {};
     }
-}
-
-}  // namespace
-
-int Decode(int method, std::uint16_t flags, Stream& archive, Stream& output, std::uint64_t compressedSize,
-           std::uint64_t uncompressedSize) {
-    if (method == 4 && flags == kDeflateAsReduceFlags) {
+    if (method == kDeflateAsReduceMethod && flags == kDeflateAsReduceFlags) {
         method = kDeflated;
     }
     if (method == kTokenized || method == kTerse) {
@@ -115,31 +105,34 @@ int Decode(int method, std::uint16_t flags, Stream& archive, Stream& output, std
         return kResultNotHandled;
     }
     if (uncompressedSize > kMaxEntrySize) {
+        if (reason != nullptr) {
+            *reason = "the entry declares more than 1 GiB";
+        }
         return kResultFailed;
     }
     EntryInput in(archive, compressedSize);
     EntryOutput out(output, uncompressedSize);
-    int result = DecodeMethod(method, flags, in, out, compressedSize);
-    bool flushed = out.Flush();
-    if (result != kResultOk) {
-        return result;
-    }
-    if (!flushed) {
-        return method == kBzip2 ? kResultNoMemory : kResultFailed;
+    Result result = DecodeMethod(method, flags, in, out, compressedSize);
+    const bool flushed = out.Flush();
+    if (result == kResultOk && !flushed) {
+        result = out.Fail(kReasonWriteError, method == kBzip2 ? kResultNoMemory : kResultFailed);
     }
     // Whatever the decoder says, the entry is right only with exactly its declared size.
-    if (out.Overflowed() || out.Written() != uncompressedSize) {
-        return kResultFailed;
+    if (result == kResultOk && (out.Overflowed() || out.Written() != uncompressedSize)) {
+        result = out.Fail(out.Overflowed() ? kReasonTooMuchOutput : kReasonTooLittleOutput);
     }
-    return kResultOk;
+    if (reason != nullptr && result != kResultOk) {
+        *reason = out.FailureReason();
+    }
+    return result;
 }
 
-int InflateZlibStream(Stream& input, Stream& output, std::int64_t inputCount, std::uint64_t outputLimit) {
+Result InflateZlibStream(Stream& input, Stream& output, std::int64_t inputCount, std::uint64_t outputLimit) {
     std::uint64_t limit =
         inputCount < 0 ? std::numeric_limits<std::uint64_t>::max() : static_cast<std::uint64_t>(inputCount);
     EntryInput in(input, limit);
     EntryOutput out(output, outputLimit);
-    int result = DecodeZlib(in, out);
+    Result result = DecodeZlib(in, out);
     bool flushed = out.Flush();
     return result == kResultOk && flushed && !out.Overflowed() ? kResultOk : kResultFailed;
 }

@@ -13,7 +13,9 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string_view>
 
+#include "core/endian.h"
 #include "data/zip/legacy_methods.h"
 
 namespace bk::zip {
@@ -144,9 +146,9 @@ unsigned Reverse(unsigned code, int bits) {
 }
 
 // Builds the decoding table of a canonical Huffman code from its code lengths (RFC 1951 3.2.2).
-// Returns false when the lengths over-subscribe the code space or leave it incomplete where
-// that is not allowed.
-bool BuildTable(const std::uint8_t* lengths, int count, const Entry* symbols, int primaryBits, Entry* table,
+// Returns why the lengths make no code (they over-subscribe the code space or leave it
+// incomplete where that is not allowed), or an empty text when the table was built.
+std::string_view BuildTable(const std::uint8_t* lengths, int count, const Entry* symbols, int primaryBits, Entry* table,
                 std::size_t tableSize, Completeness completeness) {
     std::array<int, kMaxCodeBits + 1> perLength{};
     for (int s = 0; s < count; ++s) {
@@ -158,7 +160,7 @@ bool BuildTable(const std::uint8_t* lengths, int count, const Entry* symbols, in
     for (int len = 1; len <= kMaxCodeBits; ++len) {
         left = (left << 1) - perLength[len];
         if (left < 0) {
-            return false;  // over-subscribed
+            return "code lengths over-subscribed";
         }
         if (perLength[len] != 0) {
             maxLength = len;
@@ -168,7 +170,7 @@ bool BuildTable(const std::uint8_t* lengths, int count, const Entry* symbols, in
         bool allowed = (completeness == Completeness::kEmptyAllowed && maxLength == 0) ||
                        (completeness != Completeness::kComplete && maxLength == 1);
         if (!allowed) {
-            return false;
+            return "code lengths incomplete";
         }
     }
 
@@ -203,7 +205,7 @@ bool BuildTable(const std::uint8_t* lengths, int count, const Entry* symbols, in
         Entry& link = table[reversed & (primarySize - 1)];
         if (KindOf(link) != kLink) {
             if (used + subSize > tableSize) {
-                return false;  // cannot happen for a code that passed the checks above
+                return "code lengths over-subscribed";  // cannot happen after the checks above
             }
             link = {static_cast<std::uint16_t>(used), 0, Info(kLink, static_cast<unsigned>(subBits))};
             std::fill(table + used, table + used + subSize, invalid);
@@ -214,7 +216,7 @@ bool BuildTable(const std::uint8_t* lengths, int count, const Entry* symbols, in
             sub[i] = entry;
         }
     }
-    return true;
+    return {};
 }
 
 struct FixedTables {
@@ -254,9 +256,14 @@ class Inflater {
 public:
     Inflater(EntryInput& in, EntryOutput& out) : in_(in), out_(out), limit_(out.Limit()) {}
 
-    int Run();
+    Result Run();
 
 private:
+    // Records why decoding stopped (see EntryOutput::Fail); false, for the callers' returns.
+    bool Fail(std::string_view reason) {
+        out_.Fail(reason);
+        return false;
+    }
     bool RefillInput();
     bool Refill() {
         if (inLimit_ - ip_ < 8 && !RefillInput()) {
@@ -347,6 +354,7 @@ bool Inflater::RefillInput() {
 bool Inflater::Flush() {
     std::uint8_t* buf = outBuf_.get();
     if (op_ > written_ && !out_.Write(buf + written_, op_ - written_)) {
+        out_.FailWrite();
         return false;
     }
     if (op_ > kWindowSize) {
@@ -368,34 +376,34 @@ bool Inflater::StoredBlock() {
     bitBuf_ = 0;
     bitCount_ = 0;
     if (eof_ && static_cast<std::size_t>(ip_ - inBuf_.get()) > realEnd_) {
-        return false;
+        return Fail(kReasonCutShort);
     }
     std::uint8_t header[4];
     for (std::uint8_t& b : header) {
         if (!NextByte(b)) {
-            return false;
+            return Fail(kReasonCutShort);
         }
     }
-    const unsigned length = header[0] | (header[1] << 8);
-    const unsigned check = header[2] | (header[3] << 8);
+    const unsigned length = ReadLe16(header);
+    const unsigned check = ReadLe16(header + 2);
     if (length != (~check & 0xFFFFu)) {
-        return false;
+        return Fail("stored block length does not match its complement");
     }
     std::size_t left = length;
     while (left > 0) {
         std::size_t available = static_cast<std::size_t>(inBuf_.get() + realEnd_ - ip_);
         if (available == 0) {
             if (eof_) {
-                return false;
+                return Fail(kReasonCutShort);
             }
             RefillInput();
             available = static_cast<std::size_t>(inBuf_.get() + realEnd_ - ip_);
             if (available == 0) {
-                return false;
+                return Fail(kReasonCutShort);
             }
         }
         if (op_ >= limitAt_) {
-            return false;  // more data than the entry declares
+            return Fail(kReasonTooMuchOutput);
         }
         if (op_ >= flushAt_ && !Flush()) {
             return false;
@@ -417,26 +425,28 @@ bool Inflater::ReadDynamicTables() {
     unsigned hdist = 0;
     unsigned hclen = 0;
     if (!GetBits(5, hlit) || !GetBits(5, hdist) || !GetBits(4, hclen)) {
-        return false;
+        return Fail(kReasonCutShort);
     }
     hlit += 257;
     hdist += 1;
     hclen += 4;
     if (hlit > 286) {
-        return false;
+        return Fail("too many length codes");
     }
     std::array<std::uint8_t, kCodeLenSymbols> codeLenLengths{};
     for (unsigned i = 0; i < hclen; ++i) {
         unsigned len = 0;
         if (!GetBits(3, len)) {
-            return false;
+            return Fail(kReasonCutShort);
         }
         codeLenLengths[kCodeLenOrder[i]] = static_cast<std::uint8_t>(len);
     }
     std::array<Entry, kCodeLenTableSize> codeLenTable{};
-    if (!BuildTable(codeLenLengths.data(), kCodeLenSymbols, kAlphabets.codeLen.data(), kCodeLenBits,
-                    codeLenTable.data(), codeLenTable.size(), Completeness::kSingleAllowed)) {
-        return false;
+    if (std::string_view why = BuildTable(codeLenLengths.data(), kCodeLenSymbols, kAlphabets.codeLen.data(),
+                                          kCodeLenBits, codeLenTable.data(), codeLenTable.size(),
+                                          Completeness::kSingleAllowed);
+        !why.empty()) {
+        return Fail(why);
     }
 
     std::array<std::uint8_t, kLitSymbols + kDistSymbols> lengths{};
@@ -444,11 +454,11 @@ bool Inflater::ReadDynamicTables() {
     unsigned i = 0;
     while (i < total) {
         if (bitCount_ < 16 && !Refill()) {
-            return false;
+            return Fail(kReasonCutShort);
         }
         const Entry e = codeLenTable[bitBuf_ & ((1u << kCodeLenBits) - 1)];
         if (KindOf(e) != kLiteral) {
-            return false;
+            return Fail("a bit pattern that is no code");
         }
         bitBuf_ >>= e.bits;
         bitCount_ -= e.bits;
@@ -459,35 +469,41 @@ bool Inflater::ReadDynamicTables() {
         unsigned repeat = 0;
         std::uint8_t value = 0;
         if (e.value == 16) {
-            if (i == 0 || !GetBits(2, repeat)) {
-                return false;
+            if (i == 0) {
+                return Fail("a repeated code length with none before it");
+            }
+            if (!GetBits(2, repeat)) {
+                return Fail(kReasonCutShort);
             }
             value = lengths[i - 1];
             repeat += 3;
         } else if (e.value == 17) {
             if (!GetBits(3, repeat)) {
-                return false;
+                return Fail(kReasonCutShort);
             }
             repeat += 3;
         } else {
             if (!GetBits(7, repeat)) {
-                return false;
+                return Fail(kReasonCutShort);
             }
             repeat += 11;
         }
         if (repeat > total - i) {
-            return false;
+            return Fail("code lengths repeated past the last symbol");
         }
         std::fill_n(lengths.begin() + i, repeat, value);
         i += repeat;
     }
     if (lengths[256] == 0) {
-        return false;  // a block must be able to end
+        return Fail("no end-of-block code");  // a block must be able to end
     }
-    return BuildTable(lengths.data(), static_cast<int>(hlit), kAlphabets.lit.data(), kLitBits, lit_.get(),
-                      kLitTableSize, Completeness::kSingleAllowed) &&
-           BuildTable(lengths.data() + hlit, static_cast<int>(hdist), kAlphabets.dist.data(), kDistBits, dist_.get(),
-                      kDistTableSize, Completeness::kEmptyAllowed);
+    std::string_view why = BuildTable(lengths.data(), static_cast<int>(hlit), kAlphabets.lit.data(), kLitBits,
+                                      lit_.get(), kLitTableSize, Completeness::kSingleAllowed);
+    if (why.empty()) {
+        why = BuildTable(lengths.data() + hlit, static_cast<int>(hdist), kAlphabets.dist.data(), kDistBits,
+                         dist_.get(), kDistTableSize, Completeness::kEmptyAllowed);
+    }
+    return why.empty() || Fail(why);
 }
 
 // The hot loop. State lives in locals while it runs: the output buffer is written through
@@ -527,6 +543,7 @@ bool Inflater::HuffmanBlock(const Entry* lit, const Entry* dist) {
         if (inLimit - ip < 8) {
             save();
             if (!Refill()) {
+                Fail(kReasonCutShort);
                 break;
             }
             load();
@@ -545,7 +562,8 @@ bool Inflater::HuffmanBlock(const Entry* lit, const Entry* dist) {
         if (e.info == Info(kLiteral)) {
             if (op >= stopAt) {
                 if (op >= limitAt) {
-                    break;  // more data than the entry declares
+                    Fail(kReasonTooMuchOutput);
+                    break;
                 }
                 save();
                 if (!Flush()) {
@@ -569,7 +587,8 @@ bool Inflater::HuffmanBlock(const Entry* lit, const Entry* dist) {
             break;
         }
         if (kind != kBase) {
-            break;  // a bit pattern that is no code
+            Fail("a bit pattern that is no code");
+            break;
         }
         unsigned extra = ExtraOf(e);
         const std::size_t length = e.value + static_cast<std::size_t>(bitBuf & ((std::uint64_t{1} << extra) - 1));
@@ -580,6 +599,7 @@ bool Inflater::HuffmanBlock(const Entry* lit, const Entry* dist) {
             if (inLimit - ip < 8) {
                 save();
                 if (!Refill()) {
+                    Fail(kReasonCutShort);
                     break;
                 }
                 load();
@@ -594,6 +614,7 @@ bool Inflater::HuffmanBlock(const Entry* lit, const Entry* dist) {
             d = dist[d.value + ((bitBuf >> kDistBits) & ((1u << ExtraOf(d)) - 1))];
         }
         if (KindOf(d) != kBase) {
+            Fail("a bit pattern that is no code");
             break;
         }
         bitBuf >>= d.bits;
@@ -605,7 +626,12 @@ bool Inflater::HuffmanBlock(const Entry* lit, const Entry* dist) {
 
         // The history always holds the whole window once anything was flushed, so only a
         // distance reaching before the first output byte can be out of range.
-        if (distance > op || length > limitAt - op) {
+        if (distance > op) {
+            Fail("distance beyond the window");
+            break;
+        }
+        if (length > limitAt - op) {
+            Fail(kReasonTooMuchOutput);
             break;
         }
         std::uint8_t* dst = ob + op;
@@ -644,7 +670,7 @@ bool Inflater::HuffmanBlock(const Entry* lit, const Entry* dist) {
     return ok;
 }
 
-int Inflater::Run() {
+Result Inflater::Run() {
     // Room for the history, one piece of output and the longest match past it; a small entry
     // gets a buffer of its own size.
     const std::uint64_t wholeBuffer = kWindowSize + kOutputPiece;
@@ -660,7 +686,7 @@ int Inflater::Run() {
     outBuf_.reset(new (std::nothrow) std::uint8_t[outSize]);
     inBuf_.reset(new (std::nothrow) std::uint8_t[kInputKeep + kInputPiece + kInputPad]);
     if (!outBuf_ || !inBuf_) {
-        return kResultFailed;
+        return out_.Fail(kReasonNoMemory);
     }
     ip_ = inLimit_ = inBuf_.get();
 
@@ -673,7 +699,7 @@ int Inflater::Run() {
     for (bool last = false; ok && !last;) {
         unsigned header = 0;
         if (!GetBits(3, header)) {
-            ok = false;
+            ok = Fail(kReasonCutShort);
             break;
         }
         last = (header & 1u) != 0;
@@ -689,23 +715,33 @@ int Inflater::Run() {
                     lit_.reset(new (std::nothrow) Entry[kLitTableSize]);
                     dist_.reset(new (std::nothrow) Entry[kDistTableSize]);
                 }
-                ok = lit_ && dist_ && ReadDynamicTables() && HuffmanBlock(lit_.get(), dist_.get());
+                if (!lit_ || !dist_) {
+                    ok = Fail(kReasonNoMemory);
+                    break;
+                }
+                ok = ReadDynamicTables() && HuffmanBlock(lit_.get(), dist_.get());
                 break;
             default:
-                ok = false;  // reserved block type
+                ok = Fail("reserved block type");
                 break;
         }
-        ok = ok && !Truncated();
+        ok = ok && (!Truncated() || Fail(kReasonCutShort));
     }
-    if (!ok || discarded_ + op_ != limit_ || !Flush() || !out_.Flush()) {
-        return kResultFailed;
+    if (!ok) {
+        return kResultFailed;  // the reason is recorded where the fault was found
+    }
+    if (discarded_ + op_ != limit_) {
+        return out_.Fail(kReasonTooLittleOutput);
+    }
+    if (!Flush() || !out_.Flush()) {
+        return out_.FailWrite();
     }
     return kResultOk;
 }
 
 }  // namespace
 
-int DecodeDeflate64(EntryInput& in, EntryOutput& out) {
+Result DecodeDeflate64(EntryInput& in, EntryOutput& out) {
     Inflater inflater(in, out);
     return inflater.Run();
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace bk {
@@ -14,7 +15,7 @@ class Stream;
 
 namespace bk::zip {
 
-// Result codes of extracting one entry.
+// Result codes of extracting one entry. Every decoder returns one.
 enum Result : int {
     kResultOk = 0,
     kResultFailed = 1,        // bad data, a read or write error, a parameter out of range
@@ -24,6 +25,13 @@ enum Result : int {
     kResultCheckFailed = 6,   // bzip2 stream check, or the entry's CRC-32
     kResultEncrypted = 7,
 };
+
+// Reasons of failure that several decoders share (see EntryOutput::Fail).
+inline constexpr std::string_view kReasonCutShort = "data cut short";
+inline constexpr std::string_view kReasonTooMuchOutput = "more data than the entry declares";
+inline constexpr std::string_view kReasonTooLittleOutput = "less data than the entry declares";
+inline constexpr std::string_view kReasonWriteError = "the output refused a write";
+inline constexpr std::string_view kReasonNoMemory = "no memory for the decoder";
 
 // Entries that declare more than this are refused before anything is allocated for them.
 constexpr std::uint64_t kMaxEntrySize = std::uint64_t{1} << 30;
@@ -135,6 +143,24 @@ public:
     bool Overflowed() const { return overflow_; }
     bool TargetFailed() const { return targetFailed_; }
 
+    // Records why the entry failed to decode and returns `code`, so that a decoder can say
+    // `return out.Fail("distance beyond the window");` where it finds the fault. The output
+    // keeps the reason because every decoder of an entry, nested ones included, writes through
+    // the same output. Only the first reason counts: it is the one given where the fault was
+    // found, and the callers that fail in turn keep it. `reason` is a short fixed text that
+    // outlives the decode (a string literal).
+    Result Fail(std::string_view reason, Result code = kResultFailed) {
+        if (reason_.empty()) {
+            reason_ = reason;
+        }
+        return code;
+    }
+    // The failure after Put, Write or Flush refused: more output than the entry declares, or a
+    // target that refused the bytes.
+    Result FailWrite() { return Fail(overflow_ ? kReasonTooMuchOutput : kReasonWriteError); }
+    // The first reason recorded, or an empty text.
+    std::string_view FailureReason() const { return reason_; }
+
 private:
     Stream& target_;
     std::uint64_t limit_;
@@ -143,6 +169,7 @@ private:
     std::size_t fill_ = 0;
     bool overflow_ = false;
     bool targetFailed_ = false;
+    std::string_view reason_;
 };
 
 }  // namespace bk::zip

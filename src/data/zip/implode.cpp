@@ -37,44 +37,53 @@ public:
           literalTree_(literalTree),
           minMatch_(literalTree ? 3 : 2) {}
 
-    int Run() {
+    Result Run() {
         if (out_.Full()) {
-            return out_.Flush() ? kResultOk : kResultFailed;
+            return out_.Flush() ? kResultOk : out_.FailWrite();
         }
         if ((literalTree_ && !ReadCode(kLiteralSymbols, literals_)) || !ReadCode(kLengthSymbols, lengths_) ||
             !ReadCode(kDistanceSymbols, distances_)) {
-            return kResultFailed;
+            return kResultFailed;  // ReadCode said why
         }
         while (!out_.Full()) {
             bool ok = true;
             if (bits_.Get(1, ok) != 0) {
                 const int literal = literalTree_ ? Decode(literals_) : static_cast<int>(bits_.Get(8, ok));
-                if (!ok || literal < 0 || !Emit(static_cast<std::uint8_t>(literal))) {
-                    return kResultFailed;
+                if (!ok) {
+                    return out_.Fail(kReasonCutShort);
+                }
+                if (literal < 0) {
+                    return kResultFailed;  // Decode said why
+                }
+                if (!Emit(static_cast<std::uint8_t>(literal))) {
+                    return out_.FailWrite();
                 }
                 continue;
             }
             const unsigned low = bits_.Get(distanceLowBits_, ok);
             const int high = Decode(distances_);
             const int lengthCode = Decode(lengths_);
-            if (!ok || high < 0 || lengthCode < 0) {
-                return kResultFailed;
+            if (!ok) {
+                return out_.Fail(kReasonCutShort);
+            }
+            if (high < 0 || lengthCode < 0) {
+                return kResultFailed;  // Decode said why
             }
             std::size_t length = static_cast<std::size_t>(lengthCode) + minMatch_;
             if (lengthCode == kLengthSymbols - 1) {
                 length += bits_.Get(8, ok);
                 if (!ok) {
-                    return kResultFailed;
+                    return out_.Fail(kReasonCutShort);
                 }
             }
             const std::size_t distance = ((static_cast<std::size_t>(high) << distanceLowBits_) | low) + 1;
             for (std::size_t i = 0; i < length; ++i) {
                 if (!Emit(window_[(pos_ - distance) & (kWindowSize - 1)])) {
-                    return kResultFailed;  // more data than the entry declares, or a write error
+                    return out_.FailWrite();  // more data than the entry declares, or a write error
                 }
             }
         }
-        return out_.Flush() ? kResultOk : kResultFailed;
+        return out_.Flush() ? kResultOk : out_.FailWrite();
     }
 
 private:
@@ -91,6 +100,7 @@ private:
             const unsigned b = bits_.Get(8, ok);
             const int repeat = static_cast<int>(b >> 4) + 1;
             if (repeat > symbolCount - filled) {
+                out_.Fail("a tree with more bit lengths than symbols");
                 return false;
             }
             for (int i = 0; i < repeat; ++i) {
@@ -98,6 +108,7 @@ private:
             }
         }
         if (!ok || filled != symbolCount) {
+            out_.Fail(ok ? "a tree with fewer bit lengths than symbols" : kReasonCutShort);
             return false;
         }
 
@@ -117,7 +128,12 @@ private:
                 continue;
             }
             const std::uint32_t width = std::uint32_t{1} << (kMaxCodeBits - len);
-            if (next % width != 0 || next + code.count[len] * width > (std::uint32_t{1} << kMaxCodeBits)) {
+            if (next + code.count[len] * width > (std::uint32_t{1} << kMaxCodeBits)) {
+                out_.Fail("code lengths over-subscribed");
+                return false;
+            }
+            if (next % width != 0) {
+                out_.Fail("codes that are not prefix-free");
                 return false;
             }
             code.first[len] = next >> (kMaxCodeBits - len);
@@ -132,13 +148,15 @@ private:
         return true;
     }
 
-    // The next symbol, or -1 when the input ended or holds no code here.
+    // The next symbol, or -1 (with the reason given to the output) when the input ended or
+    // holds no code here.
     int Decode(const ShannonFanoCode& code) {
         std::uint32_t value = 0;
         for (int len = 1; len <= kMaxCodeBits; ++len) {
             bool ok = true;
             value = (value << 1) | bits_.Get(1, ok);
             if (!ok) {
+                out_.Fail(kReasonCutShort);
                 return -1;
             }
             const std::uint32_t index = value - code.first[len];
@@ -146,6 +164,7 @@ private:
                 return code.symbols[code.offset[len] + index];
             }
         }
+        out_.Fail("a bit pattern that is no code");
         return -1;
     }
 
@@ -169,11 +188,11 @@ private:
 
 }  // namespace
 
-int DecodeImplode(EntryInput& in, EntryOutput& out, bool bigDictionary, bool literalTree) {
+Result DecodeImplode(EntryInput& in, EntryOutput& out, bool bigDictionary, bool literalTree) {
     // The decoder's tables live on the heap; without memory for them the entry cannot be decoded.
     std::unique_ptr<Exploder> exploder(new (std::nothrow) Exploder(in, out, bigDictionary, literalTree));
     if (!exploder) {
-        return kResultFailed;
+        return out.Fail(kReasonNoMemory);
     }
     return exploder->Run();
 }

@@ -13,10 +13,10 @@ namespace bk::zip {
 namespace {
 
 // Inflates with the given zlib window bits: -15 for raw Deflate, 15 for a zlib stream.
-int Inflate(EntryInput& in, EntryOutput& out, int windowBits) {
+Result Inflate(EntryInput& in, EntryOutput& out, int windowBits) {
     z_stream z{};
     if (inflateInit2(&z, windowBits) != Z_OK) {
-        return kResultFailed;
+        return out.Fail(kReasonNoMemory);
     }
     std::unique_ptr<z_stream, decltype(&inflateEnd)> guard(&z, &inflateEnd);
     std::vector<std::uint8_t> input(kChunkSize);
@@ -32,36 +32,38 @@ int Inflate(EntryInput& in, EntryOutput& out, int windowBits) {
         int ret = inflate(&z, Z_NO_FLUSH);
         std::size_t produced = output.size() - z.avail_out;
         if (produced > 0 && !out.Write(output.data(), produced)) {
-            return kResultFailed;
+            return out.FailWrite();
         }
         if (ret == Z_STREAM_END) {
             return kResultOk;
         }
         if (ret != Z_OK && ret != Z_BUF_ERROR) {
-            return kResultFailed;
+            // zlib's messages are fixed texts, so they outlive the stream.
+            return out.Fail(z.msg != nullptr ? z.msg : "bad Deflate data");
         }
         // No progress: the compressed data ended before the stream did.
         if (produced == 0 && z.avail_in == inputBefore) {
-            return kResultFailed;
+            return out.Fail(kReasonCutShort);
         }
     }
 }
 
 }  // namespace
 
-int DecodeDeflate(EntryInput& in, EntryOutput& out) {
+Result DecodeDeflate(EntryInput& in, EntryOutput& out) {
     return Inflate(in, out, -MAX_WBITS);
 }
 
-int DecodeZlib(EntryInput& in, EntryOutput& out) {
+Result DecodeZlib(EntryInput& in, EntryOutput& out) {
     return Inflate(in, out, MAX_WBITS);
 }
 
-int DecodeBzip2(EntryInput& in, EntryOutput& out) {
+Result DecodeBzip2(EntryInput& in, EntryOutput& out) {
     bz_stream bz{};
     int init = BZ2_bzDecompressInit(&bz, 0, 0);
     if (init != BZ_OK) {
-        return init == BZ_MEM_ERROR ? kResultNoMemory : kResultFailed;
+        return init == BZ_MEM_ERROR ? out.Fail(kReasonNoMemory, kResultNoMemory)
+                                    : out.Fail("the bzip2 decoder cannot start");
     }
     std::unique_ptr<bz_stream, decltype(&BZ2_bzDecompressEnd)> guard(&bz, &BZ2_bzDecompressEnd);
     std::vector<char> input(kChunkSize);
@@ -78,7 +80,7 @@ int DecodeBzip2(EntryInput& in, EntryOutput& out) {
         std::size_t produced = output.size() - bz.avail_out;
         if (produced > 0 && !out.Write(reinterpret_cast<const std::uint8_t*>(output.data()), produced)) {
             // More data than the entry declares is bad data; a refusing target is a write failure.
-            return out.Overflowed() ? kResultFailed : kResultNoMemory;
+            return out.Overflowed() ? out.Fail(kReasonTooMuchOutput) : out.Fail(kReasonWriteError, kResultNoMemory);
         }
         switch (ret) {
             case BZ_STREAM_END:
@@ -86,29 +88,29 @@ int DecodeBzip2(EntryInput& in, EntryOutput& out) {
             case BZ_OK:
                 break;
             case BZ_MEM_ERROR:
-                return kResultNoMemory;
+                return out.Fail(kReasonNoMemory, kResultNoMemory);
             case BZ_DATA_ERROR:
-                return kResultCheckFailed;
-            default:  // BZ_DATA_ERROR_MAGIC: not a bzip2 stream
-                return kResultFailed;
+                return out.Fail("bzip2 data or its check is wrong", kResultCheckFailed);
+            default:  // BZ_DATA_ERROR_MAGIC
+                return out.Fail("not a bzip2 stream");
         }
         if (produced == 0 && bz.avail_in == inputBefore) {
-            return kResultFailed;  // truncated
+            return out.Fail(kReasonCutShort);
         }
     }
 }
 
-int DecodeLzma(EntryInput& in, EntryOutput& out) {
+Result DecodeLzma(EntryInput& in, EntryOutput& out) {
     // The header: version (2 bytes) and property size (2 bytes), neither checked, then the
     // lc/lp/pb byte and the 32-bit dictionary size.
     std::uint8_t header[9];
     if (in.Read(header, sizeof header) != sizeof header) {
-        return kResultFailed;
+        return out.Fail(kReasonCutShort);
     }
     lzma_filter filters[2] = {};
     filters[0].id = LZMA_FILTER_LZMA1;
     if (lzma_properties_decode(&filters[0], nullptr, header + 4, 5) != LZMA_OK) {
-        return kResultFailed;
+        return out.Fail("no such LZMA properties");
     }
     std::unique_ptr<lzma_options_lzma, decltype(&std::free)> options(
         static_cast<lzma_options_lzma*>(filters[0].options), &std::free);
@@ -125,7 +127,7 @@ int DecodeLzma(EntryInput& in, EntryOutput& out) {
     lzma_stream strm = LZMA_STREAM_INIT;
     if (lzma_raw_decoder(&strm, filters) != LZMA_OK) {
         lzma_end(&strm);
-        return kResultFailed;
+        return out.Fail("the LZMA decoder cannot start");
     }
     std::unique_ptr<lzma_stream, decltype(&lzma_end)> guard(&strm, &lzma_end);
     std::vector<std::uint8_t> input(kChunkSize);
@@ -145,16 +147,22 @@ int DecodeLzma(EntryInput& in, EntryOutput& out) {
         lzma_ret ret = lzma_code(&strm, action);
         std::size_t produced = output.size() - strm.avail_out;
         if (produced > 0 && !out.Write(output.data(), produced)) {
-            return kResultFailed;
+            return out.FailWrite();
         }
         if (ret == LZMA_STREAM_END) {
             return kResultOk;
         }
+        if (ret == LZMA_MEM_ERROR) {
+            return out.Fail(kReasonNoMemory);
+        }
+        if (ret == LZMA_BUF_ERROR) {
+            return out.Fail(kReasonCutShort);
+        }
         if (ret != LZMA_OK) {
-            return kResultFailed;
+            return out.Fail("bad LZMA data");
         }
         if (action == LZMA_FINISH && produced == 0 && strm.avail_in == inputBefore) {
-            return kResultFailed;
+            return out.Fail(kReasonCutShort);
         }
     }
 }

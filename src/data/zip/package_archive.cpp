@@ -51,7 +51,7 @@ void PackageArchive::ListEntries() {
             }
             return kEntrySkip;
         },
-        [](const EntryInfo&, Stream*, int) { return kCompletionContinue; });
+        [](const EntryInfo&, Stream*, Result, std::string_view) { return kCompletionContinue; });
 }
 
 bool PackageArchive::Walk(const EntryCallback& onEntry, const CompletionCallback& onCompletion) const {
@@ -65,7 +65,8 @@ bool PackageArchive::Walk(const EntryCallback& onEntry, const CompletionCallback
 void PackageArchive::Extract(std::u16string_view name, Stream& target) const {
     std::u16string key = LookupKey(name);
     bool found = false;
-    int result = kResultFailed;
+    Result result = kResultFailed;
+    std::string_view reason;
     Walk(
         [&](const EntryInfo& entry, Stream*& out) {
             if (entry.IsDirectory || UpperCase(entry.Name) != key) {
@@ -75,15 +76,16 @@ void PackageArchive::Extract(std::u16string_view name, Stream& target) const {
             out = &target;
             return kEntryExtract;
         },
-        [&](const EntryInfo&, Stream*, int code) {
+        [&](const EntryInfo&, Stream*, Result code, std::string_view why) {
             result = code;
+            reason = why;
             return kCompletionStop;
         });
     if (!found) {
         Fatal(u"File not found in zip-archive ", name);
     }
     if (result != kResultOk) {
-        Fatal(u"Cannot unpack file ", name);
+        throw UnpackError(name, result, reason);
     }
     target.SetPosition(0);
 }

@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/fatal_error.h"
 #include "core/wide_string_list.h"
+#include "data/zip/entry_io.h"
 #include "data/zip/zip_reader.h"
 
 namespace bk {
@@ -15,6 +17,23 @@ class Stream;
 }
 
 namespace bk::zip {
+
+// The fatal error of an entry that does not decode. The user sees the program's message alone
+// ("Cannot unpack file " + name); the result code and the decoder's reason travel with it for
+// the tools that report more.
+class UnpackError : public FatalError {
+public:
+    UnpackError(std::u16string_view name, Result code, std::string_view reason)
+        : FatalError(u"Cannot unpack file " + std::u16string(name)), code_(code), reason_(reason) {}
+
+    Result Code() const { return code_; }
+    // Why the entry failed, in a few words; empty when the code says it all.
+    std::string_view Reason() const { return reason_; }
+
+private:
+    Result code_;
+    std::string_view reason_;
+};
 
 class PackageArchive {
 public:
@@ -36,7 +55,7 @@ public:
     // Appends the decoded data of the entry called `name` ("/" or "\" separators, any case)
     // to the target at its position, then sets the target's position to 0. Raises the fatal
     // error "File not found in zip-archive " + name when no entry has the name, and
-    // "Cannot unpack file " + name when the entry does not decode.
+    // "Cannot unpack file " + name (an UnpackError) when the entry does not decode.
     void Extract(std::u16string_view name, Stream& target) const;
 
 private:

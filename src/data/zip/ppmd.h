@@ -13,10 +13,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "data/zip/entry_io.h"
 
 namespace bk::zip {
+
+namespace ppmd {
+class Model;
+}
 
 // What the model does when its memory is used up.
 enum class PpmdRestoration : int {
@@ -52,11 +57,11 @@ public:
     // a complete stream always holds every byte the decoder asks for. After kError the decoder
     // keeps answering kError until the next Start.
     int DecodeSymbol();
-
-    class Model;
+    // Why the last Start or DecodeSymbol failed, in a few words; empty while nothing failed.
+    std::string_view FailureReason() const;
 
 private:
-    std::unique_ptr<Model> model_;
+    std::unique_ptr<ppmd::Model> model_;
 };
 
 }  // namespace bk::zip

@@ -18,7 +18,7 @@ namespace bk::zip {
 //
 // Returns kResultOk, or kResultFailed when order (2..16) or memory (1..256 MiB) is out of range,
 // the model memory cannot be had, the data is bad, the input ends before the end mark, or the
-// output refuses a byte.
-int DecodePpmdBlock(EntryInput& in, EntryOutput& out, int order, int memoryMegabytes);
+// output refuses a byte; the reason is recorded in `out`.
+Result DecodePpmdBlock(EntryInput& in, EntryOutput& out, int order, int memoryMegabytes);
 
 }  // namespace bk::zip

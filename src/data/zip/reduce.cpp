@@ -28,12 +28,12 @@ class Expander {
 public:
     Expander(EntryInput& in, EntryOutput& out, int factor) : bits_(in), out_(out), factor_(factor) {}
 
-    int Run() {
+    Result Run() {
         if (out_.Full()) {
-            return out_.Flush() ? kResultOk : kResultFailed;
+            return out_.Flush() ? kResultOk : out_.FailWrite();
         }
         if (!ReadFollowerSets()) {
-            return kResultFailed;
+            return kResultFailed;  // it said why
         }
         // Length and distance live in the V byte: the low (8 - factor) bits hold the length,
         // the top `factor` bits the distance's high byte.
@@ -44,7 +44,7 @@ public:
         while (!out_.Full()) {
             int c = NextByte();
             if (c < 0) {
-                return kResultFailed;  // bad data, or the input ended before the declared size
+                return kResultFailed;  // NextByte said why
             }
             const unsigned b = static_cast<unsigned>(c);
             bool ok = true;
@@ -78,10 +78,10 @@ public:
                 }
             }
             if (!ok) {
-                return kResultFailed;  // more data than the entry declares, or a write error
+                return out_.FailWrite();  // more data than the entry declares, or a write error
             }
         }
-        return out_.Flush() ? kResultOk : kResultFailed;
+        return out_.Flush() ? kResultOk : out_.FailWrite();
     }
 
 private:
@@ -91,6 +91,7 @@ private:
             bool ok = true;
             const unsigned count = bits_.Get(6, ok);
             if (!ok || count > kMaxFollowers) {
+                out_.Fail(ok ? "a follower set of more than 32 bytes" : kReasonCutShort);
                 return false;
             }
             setSize_[j] = static_cast<std::uint8_t>(count);
@@ -98,13 +99,15 @@ private:
                 followers_[j][i] = static_cast<std::uint8_t>(bits_.Get(8, ok));
             }
             if (!ok) {
+                out_.Fail(kReasonCutShort);
                 return false;
             }
         }
         return true;
     }
 
-    // The next byte of the probabilistic stage, or -1 when the input ended or is bad.
+    // The next byte of the probabilistic stage, or -1 (with the reason given to the output)
+    // when the input ended or is bad.
     int NextByte() {
         bool ok = true;
         const unsigned size = setSize_[last_];
@@ -114,11 +117,13 @@ private:
         } else {
             const unsigned index = bits_.Get(kIndexBits[size], ok);
             if (index >= size) {
-                return -1;  // an index past the end of the set: bad data
+                out_.Fail("a follower index past the end of its set");
+                return -1;
             }
             b = followers_[last_][index];
         }
         if (!ok) {
+            out_.Fail(kReasonCutShort);
             return -1;
         }
         last_ = static_cast<std::uint8_t>(b);
@@ -152,14 +157,14 @@ private:
 
 }  // namespace
 
-int DecodeReduce(EntryInput& in, EntryOutput& out, int factor) {
+Result DecodeReduce(EntryInput& in, EntryOutput& out, int factor) {
     if (factor < 1 || factor > 4) {
-        return kResultFailed;
+        return out.Fail("no such reduction factor");
     }
     // The decoder's tables live on the heap; without memory for them the entry cannot be decoded.
     std::unique_ptr<Expander> expander(new (std::nothrow) Expander(in, out, factor));
     if (!expander) {
-        return kResultFailed;
+        return out.Fail(kReasonNoMemory);
     }
     return expander->Run();
 }

@@ -27,45 +27,49 @@ class Unshrinker {
 public:
     Unshrinker(EntryInput& in, EntryOutput& out) : bits_(in), out_(out) {}
 
-    int Run() {
+    Result Run() {
         while (!out_.Full()) {
             bool ok = true;
             const unsigned code = bits_.Get(codeSize_, ok);
             if (!ok) {
-                return kResultFailed;  // the input ended before the declared size was reached
+                return out_.Fail(kReasonCutShort);  // the input ended before the declared size was reached
             }
             if (code == kControlCode) {
                 const unsigned control = bits_.Get(codeSize_, ok);
                 if (!ok) {
-                    return kResultFailed;
+                    return out_.Fail(kReasonCutShort);
                 }
-                if (control == kRaiseCodeSize && codeSize_ < kMaxCodeSize) {
+                if (control == kRaiseCodeSize) {
+                    if (codeSize_ == kMaxCodeSize) {
+                        return out_.Fail("code size beyond 13 bits");
+                    }
                     ++codeSize_;
                 } else if (control == kPartialClear) {
                     PartialClear();
                 } else {
-                    return kResultFailed;  // no other escape is defined
+                    return out_.Fail("unknown escape code");  // no other escape is defined
                 }
                 continue;
             }
             if (!Expand(code)) {
-                return kResultFailed;
+                return kResultFailed;  // Expand said why
             }
         }
-        return out_.Flush() ? kResultOk : kResultFailed;
+        return out_.Flush() ? kResultOk : out_.FailWrite();
     }
 
 private:
     // Writes the string of `code` and adds the string of the previous code followed by this
-    // string's first byte to the table.
+    // string's first byte to the table. On failure the output holds the reason.
     bool Expand(unsigned code) {
         if (previous_ < 0) {
             // The first code has nothing before it and must be a plain byte.
             if (code > 255) {
+                out_.Fail("the first code is not a byte");
                 return false;
             }
             previous_ = static_cast<int>(code);
-            return out_.Put(static_cast<std::uint8_t>(code));
+            return out_.Put(static_cast<std::uint8_t>(code)) || (out_.FailWrite(), false);
         }
         const std::size_t end = scratch_.size();
         std::size_t start = 0;
@@ -80,7 +84,8 @@ private:
             }
             scratch_[end - 1] = scratch_[start];
         } else {
-            return false;  // a code that is not defined
+            out_.Fail("a code that is not defined");
+            return false;
         }
         if (nextFree_ < kTableSize) {
             prefix_[nextFree_] = static_cast<std::uint16_t>(previous_);
@@ -90,7 +95,7 @@ private:
             AdvanceFree(nextFree_ + 1);
         }
         previous_ = static_cast<int>(code);
-        return out_.Write(scratch_.data() + start, end - start);
+        return out_.Write(scratch_.data() + start, end - start) || (out_.FailWrite(), false);
     }
 
     // Writes the string of `code` into scratch_ so that it ends before `end`, and sets start to
@@ -100,12 +105,14 @@ private:
         std::size_t pos = end;
         while (code >= kFirstFreeCode) {
             if (pos <= 1) {
+                out_.Fail("a code whose string never ends");  // its prefixes loop
                 return false;
             }
             scratch_[--pos] = suffix_[code];
             code = prefix_[code];
         }
         if (code == kControlCode) {
+            out_.Fail("a string that starts with the escape code");
             return false;
         }
         scratch_[--pos] = static_cast<std::uint8_t>(code);
@@ -152,11 +159,11 @@ private:
 
 }  // namespace
 
-int DecodeShrink(EntryInput& in, EntryOutput& out) {
+Result DecodeShrink(EntryInput& in, EntryOutput& out) {
     // The decoder's tables live on the heap; without memory for them the entry cannot be decoded.
     std::unique_ptr<Unshrinker> unshrinker(new (std::nothrow) Unshrinker(in, out));
     if (!unshrinker) {
-        return kResultFailed;
+        return out.Fail(kReasonNoMemory);
     }
     return unshrinker->Run();
 }

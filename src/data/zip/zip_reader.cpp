@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/endian.h"
 #include "core/stream.h"
 #include "data/zip/archive_streams.h"
 #include "data/zip/decode.h"
@@ -36,17 +37,6 @@ constexpr std::uint16_t kZip64ExtraId = 0x0001;
 constexpr std::uint16_t kFlagEncrypted = 0x0001;
 constexpr std::uint16_t kFlagDataDescriptor = 0x0008;
 
-std::uint16_t Get16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-std::uint32_t Get32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-std::uint64_t Get64(const std::uint8_t* p) {
-    return Get32(p) | (static_cast<std::uint64_t>(Get32(p + 4)) << 32);
-}
-
 // Sizes and checksum of an entry as its central header gives them.
 struct CentralInfo {
     std::uint64_t compressedSize = 0;
@@ -60,8 +50,8 @@ enum class Step { Continue, Stop, Fail };
 std::optional<std::span<const std::uint8_t>> FindExtraBlock(std::span<const std::uint8_t> extra, std::uint16_t id) {
     std::size_t pos = 0;
     while (pos + 4 <= extra.size()) {
-        std::uint16_t blockId = Get16(extra.data() + pos);
-        std::size_t length = Get16(extra.data() + pos + 2);
+        std::uint16_t blockId = ReadLe16(extra.data() + pos);
+        std::size_t length = ReadLe16(extra.data() + pos + 2);
         if (length > extra.size() - pos - 4) {
             return std::nullopt;
         }
@@ -95,17 +85,17 @@ void ApplyZip64(std::span<const std::uint8_t> extra, std::uint64_t& uncompressed
             return;
         }
         if (pos + 8 <= block->size()) {
-            value = Get64(block->data() + pos);
+            value = ReadLe64(block->data() + pos);
         }
         pos += 8;
     };
     if (localOffset == nullptr && block->size() >= 16) {
         // In a local header the field carries both sizes whenever it is there at all.
         if (wantsUncompressed) {
-            uncompressedSize = Get64(block->data());
+            uncompressedSize = ReadLe64(block->data());
         }
         if (wantsCompressed) {
-            compressedSize = Get64(block->data() + 8);
+            compressedSize = ReadLe64(block->data() + 8);
         }
         return;
     }
@@ -144,7 +134,7 @@ bool FindDirectory(Stream& archive, std::int64_t& directoryOffset, std::int64_t&
     if (!archive.SetPosition(recordPos) || !archive.ReadExact(record, kEndRecordSize)) {
         return false;
     }
-    if (Get32(record) != kEndRecordSignature) {
+    if (ReadLe32(record) != kEndRecordSignature) {
         // Scan backwards through the largest possible comment. A candidate counts only when its
         // comment fits between it and the end of the file, so a signature inside a comment is
         // passed over unless it could really be the record.
@@ -158,7 +148,7 @@ bool FindDirectory(Stream& archive, std::int64_t& directoryOffset, std::int64_t&
         std::size_t last = tail - kEndRecordSize;
         bool found = false;
         for (std::size_t pos = last + 1; pos-- > 0;) {
-            if (Get32(buffer.data() + pos) == kEndRecordSignature && Get16(buffer.data() + pos + 20) <= last - pos) {
+            if (ReadLe32(buffer.data() + pos) == kEndRecordSignature && ReadLe16(buffer.data() + pos + 20) <= last - pos) {
                 std::copy_n(buffer.data() + pos, kEndRecordSize, record);
                 recordPos = fileSize - static_cast<std::int64_t>(tail) + static_cast<std::int64_t>(pos);
                 found = true;
@@ -169,39 +159,42 @@ bool FindDirectory(Stream& archive, std::int64_t& directoryOffset, std::int64_t&
             return false;
         }
     }
-    directorySize = Get32(record + 12);
-    directoryOffset = Get32(record + 16);
+    directorySize = ReadLe32(record + 12);
+    directoryOffset = ReadLe32(record + 16);
 
     // A failure while reading the ZIP64 structures keeps the values of the end record.
     if (recordPos >= static_cast<std::int64_t>(kZip64LocatorSize)) {
         std::uint8_t locator[kZip64LocatorSize];
         if (archive.SetPosition(recordPos - static_cast<std::int64_t>(kZip64LocatorSize)) &&
-            archive.ReadExact(locator, kZip64LocatorSize) && Get32(locator) == kZip64LocatorSignature) {
-            std::uint64_t zip64Offset = Get64(locator + 8);
+            archive.ReadExact(locator, kZip64LocatorSize) && ReadLe32(locator) == kZip64LocatorSignature) {
+            std::uint64_t zip64Offset = ReadLe64(locator + 8);
             std::uint8_t zip64Record[kZip64EndRecordSize];
             if (zip64Offset <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) &&
                 archive.SetPosition(static_cast<std::int64_t>(zip64Offset)) &&
                 archive.ReadExact(zip64Record, kZip64EndRecordSize)) {
-                directorySize = static_cast<std::int64_t>(Get64(zip64Record + 40));
-                directoryOffset = static_cast<std::int64_t>(Get64(zip64Record + 48));
+                directorySize = static_cast<std::int64_t>(ReadLe64(zip64Record + 40));
+                directoryOffset = static_cast<std::int64_t>(ReadLe64(zip64Record + 48));
             }
         }
     }
     return true;
 }
 
-int ExtractEntry(Stream& archive, std::uint16_t flags, std::uint16_t method, std::uint64_t compressedSize,
-                 std::uint64_t uncompressedSize, std::uint32_t crc, Stream* target) {
+Result ExtractEntry(Stream& archive, std::uint16_t flags, std::uint16_t method, std::uint64_t compressedSize,
+                    std::uint64_t uncompressedSize, std::uint32_t crc, Stream* target, std::string_view& reason) {
+    reason = {};
     if ((flags & kFlagEncrypted) != 0) {
         return kResultEncrypted;
     }
     if (target == nullptr) {
+        reason = "nowhere to write the entry";
         return kResultFailed;
     }
     Crc32Filter filter(*target);
-    int result = Decode(method, flags, archive, filter, compressedSize, uncompressedSize);
+    Result result = Decode(method, flags, archive, filter, compressedSize, uncompressedSize, &reason);
     if (result == kResultOk && filter.Crc() != crc) {
         result = kResultCheckFailed;
+        reason = "CRC-32 mismatch";
     }
     return result;
 }
@@ -212,29 +205,29 @@ Step ProcessLocalEntry(Stream& archive, std::int64_t localOffset, const CentralI
     if (!archive.SetPosition(localOffset) || !archive.ReadExact(header, kLocalHeaderSize)) {
         return Step::Fail;
     }
-    if (Get32(header) == kDataDescriptorSignature) {
+    if (ReadLe32(header) == kDataDescriptorSignature) {
         // The signature that also opens split archives: the header follows it.
         if (!archive.Seek(-static_cast<std::int64_t>(kLocalHeaderSize - 4), SeekOrigin::Current) ||
             !archive.ReadExact(header, kLocalHeaderSize)) {
             return Step::Fail;
         }
     }
-    std::uint32_t signature = Get32(header);
+    std::uint32_t signature = ReadLe32(header);
     if (signature == kCentralHeaderSignature) {
         return Step::Stop;
     }
     if (signature != kLocalHeaderSignature) {
         return Step::Fail;
     }
-    std::uint16_t flags = Get16(header + 6);
-    std::uint16_t method = Get16(header + 8);
-    std::uint32_t crc = Get32(header + 14);
-    std::uint64_t compressedSize = Get32(header + 18);
-    std::uint64_t uncompressedSize = Get32(header + 22);
+    std::uint16_t flags = ReadLe16(header + 6);
+    std::uint16_t method = ReadLe16(header + 8);
+    std::uint32_t crc = ReadLe32(header + 14);
+    std::uint64_t compressedSize = ReadLe32(header + 18);
+    std::uint64_t uncompressedSize = ReadLe32(header + 22);
 
     std::vector<std::uint8_t> name;
     std::vector<std::uint8_t> extra;
-    if (!ReadBytes(archive, name, Get16(header + 26)) || !ReadBytes(archive, extra, Get16(header + 28))) {
+    if (!ReadBytes(archive, name, ReadLe16(header + 26)) || !ReadBytes(archive, extra, ReadLe16(header + 28))) {
         return Step::Fail;
     }
     if ((flags & kFlagDataDescriptor) != 0) {
@@ -251,7 +244,7 @@ Step ProcessLocalEntry(Stream& archive, std::int64_t localOffset, const CentralI
     std::string_view rawName(reinterpret_cast<const char*>(name.data()), name.size());
     info.Name = SanitizeEntryName(DecodeEntryName(rawName, flags));
     info.Size = uncompressedSize;
-    info.Time = DosTime(Get16(header + 10), Get16(header + 12));
+    info.Time = DosTime(ReadLe16(header + 10), ReadLe16(header + 12));
     info.IsDirectory = !info.Name.empty() && info.Name.back() == u'\\';
 
     Stream* target = nullptr;
@@ -263,8 +256,9 @@ Step ProcessLocalEntry(Stream& archive, std::int64_t localOffset, const CentralI
         return Step::Stop;
     }
     if (answer == kEntryExtract) {
-        int result = ExtractEntry(archive, flags, method, compressedSize, uncompressedSize, crc, target);
-        int next = onCompletion(info, target, result);
+        std::string_view reason;
+        Result result = ExtractEntry(archive, flags, method, compressedSize, uncompressedSize, crc, target, reason);
+        int next = onCompletion(info, target, result, reason);
         if (next == kCompletionAbort) {
             return Step::Fail;
         }
@@ -292,12 +286,12 @@ bool WalkDirectory(Stream& archive, const EntryCallback& onEntry, const Completi
         if (!archive.ReadExact(header, kCentralHeaderSize)) {
             return false;
         }
-        if (Get32(header) != kCentralHeaderSignature) {
+        if (ReadLe32(header) != kCentralHeaderSignature) {
             return true;
         }
-        std::uint16_t nameLength = Get16(header + 28);
-        std::uint16_t extraLength = Get16(header + 30);
-        std::uint16_t commentLength = Get16(header + 32);
+        std::uint16_t nameLength = ReadLe16(header + 28);
+        std::uint16_t extraLength = ReadLe16(header + 30);
+        std::uint16_t commentLength = ReadLe16(header + 32);
         remaining -= static_cast<std::int64_t>(kCentralHeaderSize) + nameLength + extraLength + commentLength;
         if (!archive.Seek(nameLength, SeekOrigin::Current) || !ReadBytes(archive, extra, extraLength) ||
             !archive.Seek(commentLength, SeekOrigin::Current)) {
@@ -309,10 +303,10 @@ bool WalkDirectory(Stream& archive, const EntryCallback& onEntry, const Completi
         }
 
         CentralInfo central;
-        central.crc = Get32(header + 16);
-        central.compressedSize = Get32(header + 20);
-        central.uncompressedSize = Get32(header + 24);
-        std::uint64_t localOffset = Get32(header + 42);
+        central.crc = ReadLe32(header + 16);
+        central.compressedSize = ReadLe32(header + 20);
+        central.uncompressedSize = ReadLe32(header + 24);
+        std::uint64_t localOffset = ReadLe32(header + 42);
         ApplyZip64(extra, central.uncompressedSize, central.compressedSize, &localOffset);
         if (localOffset > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
             return false;

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
+
+#include "data/zip/entry_io.h"
 
 namespace bk {
 class Stream;
@@ -47,8 +50,11 @@ enum CompletionAnswer : int {
 
 // The entry callback sets `target` when it answers kEntryExtract.
 using EntryCallback = std::function<int(const EntryInfo& entry, Stream*& target)>;
-// `result` is the extraction's result code (data/zip/entry_io.h).
-using CompletionCallback = std::function<int(const EntryInfo& entry, Stream* target, int result)>;
+// `result` is the extraction's result code; `reason` says in a few words why it failed, or is
+// empty (always for success, and for the codes that say it all: encrypted, method not handled,
+// method not supported). The reason's text stays valid after the callback.
+using CompletionCallback =
+    std::function<int(const EntryInfo& entry, Stream* target, Result result, std::string_view reason)>;
 
 class ZipReader {
 public:

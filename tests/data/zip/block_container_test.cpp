@@ -1,6 +1,9 @@
 // Method 254, the program's own container of separately compressed blocks.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "data/zip/decode.h"
 #include "data/zip/entry_io.h"
 #include "zip_test_util.h"
 
@@ -40,13 +43,16 @@ CraftedEntry ContainerEntry(const Header& header, const std::vector<Bytes>& bloc
     data.push_back(static_cast<std::uint8_t>(header.marker >> 8));
     data.resize(50, 0);
     data.insert(data.end(), body.begin(), body.end());
-    return CraftedEntry("blocks", data).Method(254).Content(content);
+    return CraftedEntry("blocks", data).Method(kBlockContainer).Content(content);
 }
 
-int Extract(const CraftedEntry& entry, Bytes* content = nullptr) {
+int Extract(const CraftedEntry& entry, Bytes* content = nullptr, std::string* reason = nullptr) {
     auto entries = ExtractAll(CraftArchive({entry}));
     if (content != nullptr) {
         *content = entries["blocks"].data;
+    }
+    if (reason != nullptr) {
+        *reason = entries["blocks"].reason;
     }
     return entries["blocks"].result;
 }
@@ -87,25 +93,36 @@ TEST(BlockContainerTest, HeaderAndBlockChecks) {
         const char* what;
         CraftedEntry entry;
         int result;
+        const char* reason;  // what the walk says about the failure
     } cases[] = {
-        {"a wrong marker", ContainerEntry({.blockCount = 2, .marker = 0xFFFE}, blocks, Both()), kResultFailed},
-        {"block coding 3", ContainerEntry({.blockCount = 2, .coding = 3}, blocks, Both()), kResultNotHandled},
+        {"a wrong marker", ContainerEntry({.blockCount = 2, .marker = 0xFFFE}, blocks, Both()), kResultFailed,
+         "no container marker"},
+        {"block coding 3", ContainerEntry({.blockCount = 2, .coding = 3}, blocks, Both()), kResultNotHandled, ""},
         {"a compressed size unlike the entry's", ContainerEntry({.packedSize = 10, .blockCount = 2}, blocks, Both()),
-         kResultFailed},
+         kResultFailed, "the container's sizes are not the entry's"},
         {"a size unlike the entry's", ContainerEntry({.unpackedSize = 3, .blockCount = 2}, blocks, Both()),
-         kResultFailed},
-        {"a negative block count", ContainerEntry({.blockCount = -1}, blocks, Both()), kResultFailed},
-        {"more blocks than there are", ContainerEntry({.blockCount = 3}, blocks, Both()), kResultFailed},
-        {"a zlib block cut short", ContainerEntry({.blockCount = 1}, {cutZlib}, kFirst), kResultFailed},
+         kResultFailed, "the container's sizes are not the entry's"},
+        {"a negative block count", ContainerEntry({.blockCount = -1}, blocks, Both()), kResultFailed,
+         "a negative block count"},
+        {"more blocks than there are", ContainerEntry({.blockCount = 3}, blocks, Both()), kResultFailed,
+         "data cut short"},
+        {"a zlib block cut short", ContainerEntry({.blockCount = 1}, {cutZlib}, kFirst), kResultFailed,
+         "data cut short"},
         {"a damaged bzip2 block keeps bzip2's result",
-         ContainerEntry({.blockCount = 1, .coding = 1}, {badBzip2}, kFirst), kResultCheckFailed},
+         ContainerEntry({.blockCount = 1, .coding = 1}, {badBzip2}, kFirst), kResultCheckFailed,
+         "bzip2 data or its check is wrong"},
         {"a PPMd parameter word without the tag 6",
-         ContainerEntry({.blockCount = 1, .coding = 2}, {{0x25, 0x50, 0, 0, 1, 2, 3}}, kFirst), kResultFailed},
+         ContainerEntry({.blockCount = 1, .coding = 2}, {{0x25, 0x50, 0, 0, 1, 2, 3}}, kFirst), kResultFailed,
+         "no such PPMd block parameters"},
         {"a PPMd parameter word of 65536 or more",
-         ContainerEntry({.blockCount = 1, .coding = 2}, {{0x25, 0x60, 1, 0, 1, 2, 3}}, kFirst), kResultFailed},
+         ContainerEntry({.blockCount = 1, .coding = 2}, {{0x25, 0x60, 1, 0, 1, 2, 3}}, kFirst), kResultFailed,
+         "no such PPMd block parameters"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Extract(c.entry), c.result) << c.what;
+        std::string reason;
+        Extract(c.entry, nullptr, &reason);
+        EXPECT_EQ(reason, c.reason) << c.what;
     }
 
     // A negative block length.
@@ -117,6 +134,9 @@ TEST(BlockContainerTest, HeaderAndBlockChecks) {
         negative.data[4 + i] = static_cast<std::uint8_t>(packed >> (8 * i));
     }
     EXPECT_EQ(Extract(negative), kResultFailed);
+    std::string reason;
+    Extract(negative, nullptr, &reason);
+    EXPECT_EQ(reason, "a negative block length");
 }
 
 }  // namespace

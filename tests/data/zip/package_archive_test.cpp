@@ -65,18 +65,18 @@ TEST(PackageArchiveTest, FatalErrors) {
     EXPECT_EQ(FatalMessage(package, u"Captions/"), u"File not found in zip-archive Captions/");
     EXPECT_EQ(FatalMessage(package, u"broken.txt"), u"Cannot unpack file broken.txt");
 
-    PackageArchive encrypted(std::string(BK_TEST_DATA_DIR) + "/zip/infozip-encrypted.zip");
+    PackageArchive encrypted(std::string(BK_FIXTURES_DIR) + "/zip/infozip-encrypted.zip");
     EXPECT_EQ(encrypted.EntryNames().Count(), 1u);
     EXPECT_EQ(FatalMessage(encrypted, u"words.txt"), u"Cannot unpack file words.txt");
 
     // An archive that cannot be opened looks empty.
-    PackageArchive missing(std::string(BK_TEST_DATA_DIR) + "/zip/no-such-package.bkz");
+    PackageArchive missing(std::string(BK_FIXTURES_DIR) + "/zip/no-such-package.bkz");
     EXPECT_TRUE(missing.EntryNames().Empty());
     EXPECT_EQ(FatalMessage(missing, u"Font.inf"), u"File not found in zip-archive Font.inf");
 }
 
 TEST(PackageArchiveTest, ExtractsFromAFile) {
-    auto package = PackageArchive::Create(std::string(BK_TEST_DATA_DIR) + "/zip/infozip-dirs.zip");
+    auto package = PackageArchive::Create(std::string(BK_FIXTURES_DIR) + "/zip/infozip-dirs.zip");
     ASSERT_EQ(package->EntryNames().Count(), 1u);
     EXPECT_EQ(package->EntryNames()[0], u"D/SUB/PICTURE.BMP");
     MemoryStream picture;

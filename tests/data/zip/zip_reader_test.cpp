@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/stream.h"
+#include "data/zip/decode.h"
 #include "data/zip/entry_io.h"
 #include "zip_test_util.h"
 
@@ -64,8 +65,8 @@ TEST(ZipReaderTest, ArchivesWithoutAnEndRecordFail) {
         EXPECT_TRUE(entries.empty()) << "cut at " << length;
     }
     EXPECT_FALSE(ZipReader::Walk(
-        std::string(BK_TEST_DATA_DIR) + "/zip/no-such-archive.zip", [](const EntryInfo&, Stream*&) { return 2; },
-        [](const EntryInfo&, Stream*, int) { return 2; }));
+        std::string(BK_FIXTURES_DIR) + "/zip/no-such-archive.zip", [](const EntryInfo&, Stream*&) { return 2; },
+        [](const EntryInfo&, Stream*, Result, std::string_view) { return 2; }));
 }
 
 TEST(ZipReaderTest, Zip64FieldsReplaceTheMarkedValues) {
@@ -133,7 +134,7 @@ TEST(ZipReaderTest, DirectoryEntriesAreReportedAsSuch) {
             seen.emplace_back(entry.Name, entry.IsDirectory);
             return kEntrySkip;
         },
-        [](const EntryInfo&, Stream*, int) { return kCompletionContinue; }));
+        [](const EntryInfo&, Stream*, Result, std::string_view) { return kCompletionContinue; }));
     std::vector<std::pair<std::u16string, bool>> expected = {
         {u"d\\", true}, {u"d\\sub\\", true}, {u"d\\sub\\picture.bmp", false}};
     EXPECT_EQ(seen, expected);
@@ -152,7 +153,7 @@ TEST(ZipReaderTest, CallbackAnswersStopOrAbortTheWalk) {
                 out = &target;
                 return entryAnswer;
             },
-            [&](const EntryInfo&, Stream*, int) { return completionAnswer; });
+            [&](const EntryInfo&, Stream*, Result, std::string_view) { return completionAnswer; });
     };
     int visits = 0;
     EXPECT_TRUE(walk(kEntrySkip, kCompletionContinue, visits));
@@ -192,7 +193,8 @@ struct DecodeCase {
     const char* what;
     CraftedEntry entry;
     int result;
-    bool keepsNoOutput;  // nothing reaches the target
+    bool keepsNoOutput;       // nothing reaches the target
+    const char* reason = "";  // what the walk says about a failure
 };
 
 std::vector<DecodeCase> DecodeCases() {
@@ -206,31 +208,38 @@ std::vector<DecodeCase> DecodeCases() {
     auto entry = [](const Bytes& data) { return CraftedEntry("e", data); };
     return {
         {"an empty stored entry", entry({}), kResultOk, true},
-        {"a stored entry whose sizes differ", entry(text).UncompressedSize(size(text) - 1), kResultFailed, true},
-        {"a stored entry with a wrong CRC", entry(text).Crc(0x12345678), kResultCheckFailed, false},
+        {"a stored entry whose sizes differ", entry(text).UncompressedSize(size(text) - 1), kResultFailed, true,
+         "stored sizes differ"},
+        {"a stored entry with a wrong CRC", entry(text).Crc(0x12345678), kResultCheckFailed, false, "CRC-32 mismatch"},
         {"a stored entry running past the end of the archive",
-         entry(text).CompressedSize(100000).UncompressedSize(100000), kResultFailed, false},
+         entry(text).CompressedSize(100000).UncompressedSize(100000), kResultFailed, false, "data cut short"},
         {"an encrypted entry", entry(text).Flags(0x0001), kResultEncrypted, true},
-        {"Tokenized", entry(text).Method(7), kResultNotSupported, true},
-        {"IBM TERSE", entry(text).Method(18), kResultNotSupported, true},
+        {"Tokenized", entry(text).Method(kTokenized), kResultNotSupported, true},
+        {"IBM TERSE", entry(text).Method(kTerse), kResultNotSupported, true},
         {"an unknown method", entry(text).Method(99), kResultNotHandled, true},
-        {"Deflate", entry(deflated).Method(8).Content(text), kResultOk, false},
+        {"Deflate", entry(deflated).Method(kDeflated).Content(text), kResultOk, false},
         {"Deflate data under method 4 with the flag word 2", entry(deflated).Method(4).Flags(2).Content(text),
          kResultOk, false},
         {"Deflate producing more than declared",
-         entry(deflated).Method(8).Content(text).UncompressedSize(size(text) - 1), kResultFailed, false},
+         entry(deflated).Method(kDeflated).Content(text).UncompressedSize(size(text) - 1), kResultFailed, false,
+         "more data than the entry declares"},
         {"Deflate producing less than declared",
-         entry(deflated).Method(8).Content(text).UncompressedSize(size(text) + 1), kResultFailed, false},
-        {"Deflate cut short", entry(deflated).Method(8).Content(text).CompressedSize(size(deflated) / 2), kResultFailed,
+         entry(deflated).Method(kDeflated).Content(text).UncompressedSize(size(text) + 1), kResultFailed, false,
+         "less data than the entry declares"},
+        {"Deflate cut short", entry(deflated).Method(kDeflated).Content(text).CompressedSize(size(deflated) / 2),
+         kResultFailed, false, "data cut short"},
+        {"an entry declaring more than 1 GiB",
+         entry(deflated).Method(kDeflated).Content(text).UncompressedSize((1u << 30) + 1), kResultFailed, true,
+         "the entry declares more than 1 GiB"},
+        {"bzip2", entry(bzip2).Method(kBzip2).Content(text), kResultOk, false},
+        {"bzip2 with a damaged block", entry(badBzip2).Method(kBzip2).Content(text), kResultCheckFailed, false,
+         "bzip2 data or its check is wrong"},
+        {"bzip2 cut short", entry(halfBzip2).Method(kBzip2).Content(text), kResultFailed, true, "data cut short"},
+        {"LZMA without end marker", entry(LzmaEntryData(text, false)).Method(kLzma).Content(text), kResultOk, false},
+        {"LZMA with end marker", entry(LzmaEntryData(text, true)).Method(kLzma).Flags(2).Content(text), kResultOk,
          false},
-        {"an entry declaring more than 1 GiB", entry(deflated).Method(8).Content(text).UncompressedSize((1u << 30) + 1),
-         kResultFailed, true},
-        {"bzip2", entry(bzip2).Method(12).Content(text), kResultOk, false},
-        {"bzip2 with a damaged block", entry(badBzip2).Method(12).Content(text), kResultCheckFailed, false},
-        {"bzip2 cut short", entry(halfBzip2).Method(12).Content(text), kResultFailed, true},
-        {"LZMA without end marker", entry(LzmaEntryData(text, false)).Method(14).Content(text), kResultOk, false},
-        {"LZMA with end marker", entry(LzmaEntryData(text, true)).Method(14).Flags(2).Content(text), kResultOk, false},
-        {"LZMA with only part of its header", entry({9, 20, 5, 0}).Method(14).Content(text), kResultFailed, true},
+        {"LZMA with only part of its header", entry({9, 20, 5, 0}).Method(kLzma).Content(text), kResultFailed, true,
+         "data cut short"},
     };
 }
 
@@ -240,6 +249,7 @@ TEST(ZipReaderTest, DecodingRules) {
         ASSERT_EQ(entries.count("e"), 1u) << c.what;
         const Extracted& e = entries["e"];
         EXPECT_EQ(e.result, c.result) << c.what;
+        EXPECT_EQ(e.reason, c.reason) << c.what;
         if (c.result == kResultOk) {
             EXPECT_EQ(e.data, c.entry.Decoded()) << c.what;
         }

@@ -36,7 +36,7 @@ void Append(Bytes& out, const std::string& more) {
 }  // namespace
 
 Bytes ReadFixture(const std::string& name) {
-    std::ifstream file(std::string(BK_TEST_DATA_DIR) + "/zip/" + name, std::ios::binary);
+    std::ifstream file(std::string(BK_FIXTURES_DIR) + "/zip/" + name, std::ios::binary);
     if (!file) {
         throw std::runtime_error("missing fixture " + name);
     }
@@ -193,12 +193,12 @@ std::map<std::string, Extracted> ExtractAll(const Bytes& archive, bool* walked) 
             out = &target;
             return kEntryExtract;
         },
-        [&](const EntryInfo& entry, Stream*, int result) {
+        [&](const EntryInfo& entry, Stream*, Result result, std::string_view reason) {
             std::string name = Utf16ToUtf8(entry.Name);
             for (char& c : name) {
                 c = c == '\\' ? '/' : c;
             }
-            entries[name] = Extracted{result, target.Bytes(), entry};
+            entries[name] = Extracted{result, target.Bytes(), entry, std::string(reason)};
             return kCompletionContinue;
         });
     if (walked != nullptr) {

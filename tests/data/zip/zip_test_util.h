@@ -13,7 +13,7 @@ namespace bk::zip::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes ReadFixture(const std::string& name);  // a file below tests/data/zip
+Bytes ReadFixture(const std::string& name);  // a file below tests/fixtures/zip
 Bytes ToBytes(const std::string& text);
 std::uint32_t Crc32(const Bytes& data);
 
@@ -68,6 +68,7 @@ struct Extracted {
     int result = -1;
     Bytes data;
     EntryInfo info;
+    std::string reason;  // why it failed, as the walk reported it
 };
 
 // Walks the archive, extracting every file entry; entries are keyed by their sanitised name

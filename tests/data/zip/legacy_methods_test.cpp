@@ -14,51 +14,42 @@
 #include <unistd.h>
 
 #include "core/stream.h"
-#include "zip/local_entry_helper.h"
+#include "data/zip/decode.h"
+#include "data/zip/local_entry_helper.h"
 
 namespace bk::zip {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-const std::string kDataDir = std::string(BK_TEST_DATA_DIR) + "/zip/";
+const std::string kDataDir = std::string(BK_FIXTURES_DIR) + "/zip/";
 
 // Runs the decoder of `method` (with its flag bits) over `compressed`, declaring `size` bytes
-// of output; the output written so far lands in `output`.
-int Decode(int method, unsigned flags, const Bytes& compressed, std::uint64_t size, Bytes* output = nullptr) {
+// of output; the output written so far lands in `output`, and why it failed in `reason`.
+int Decode(int method, unsigned flags, const Bytes& compressed, std::uint64_t size, Bytes* output = nullptr,
+           std::string* reason = nullptr) {
     MemoryStream source(compressed);
     MemoryStream target;
-    int result = kResultNotHandled;
+    Result result = kResultNotHandled;
     {
         EntryInput in(source, compressed.size());
         EntryOutput out(target, size);
-        switch (method) {
-            case 1:
-                result = DecodeShrink(in, out);
-                break;
-            case 2:
-            case 3:
-            case 4:
-            case 5:
-                result = DecodeReduce(in, out, method - 1);
-                break;
-            case 6:
-                result = DecodeImplode(in, out, (flags & 2u) != 0, (flags & 4u) != 0);
-                break;
-            case 9:
-                result = DecodeDeflate64(in, out);
-                break;
-            case 10:
-                result = DecodeDclImplode(in, out);
-                break;
-            default:
-                break;
+        result = DecodeMethod(method, static_cast<std::uint16_t>(flags), in, out, compressed.size());
+        if (reason != nullptr) {
+            *reason = out.FailureReason();
         }
     }
     if (output != nullptr) {
         *output = target.Bytes();
     }
     return result;
+}
+
+// The reason a decode that fails gives.
+std::string FailureReason(int method, const Bytes& compressed, std::uint64_t size) {
+    std::string reason;
+    Decode(method, 0, compressed, size, nullptr, &reason);
+    return reason;
 }
 
 std::uint32_t Crc32(const Bytes& bytes) {
@@ -243,6 +234,7 @@ TEST(ShrinkTest, BadStreamsFail) {
         const char* what;
         Bytes data;
         std::uint64_t size;
+        const char* reason;
     };
     BitWriter tooWide;
     tooWide.Bits('A', 9);
@@ -250,17 +242,19 @@ TEST(ShrinkTest, BadStreamsFail) {
         tooWide.Bits(256, size).Bits(1, size);
     }
     const Case cases[] = {
-        {"first code is not a byte", ShrinkCodes({300, 'A'}), 2},
-        {"code not yet defined", ShrinkCodes({'A', 'B', 300}), 4},
-        {"unknown escape", ShrinkCodes({'A', 256, 3, 'B'}), 2},
-        {"code size beyond 13 bits", tooWide.Take(), 2},
-        {"string runs past the declared size", ShrinkCodes({'A', 257}), 2},
-        {"input ends early", ShrinkCodes({'A', 'B'}), 3},
-        {"previous string cleared and reused as its own prefix", ShrinkCodes({'A', 'B', 257, 256, 2, 'C', 257}), 6},
+        {"first code is not a byte", ShrinkCodes({300, 'A'}), 2, "the first code is not a byte"},
+        {"code not yet defined", ShrinkCodes({'A', 'B', 300}), 4, "a code that is not defined"},
+        {"unknown escape", ShrinkCodes({'A', 256, 3, 'B'}), 2, "unknown escape code"},
+        {"code size beyond 13 bits", tooWide.Take(), 2, "code size beyond 13 bits"},
+        {"string runs past the declared size", ShrinkCodes({'A', 257}), 2, "more data than the entry declares"},
+        {"input ends early", ShrinkCodes({'A', 'B'}), 3, "data cut short"},
+        {"previous string cleared and reused as its own prefix", ShrinkCodes({'A', 'B', 257, 256, 2, 'C', 257}), 6,
+         "a code whose string never ends"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Decode(1, 0, c.data, c.size), kResultFailed);
+        EXPECT_EQ(FailureReason(kShrunk, c.data, c.size), c.reason);
     }
 }
 
@@ -336,16 +330,18 @@ TEST(ReduceTest, BadStreamsFail) {
         const char* what;
         Bytes data;
         std::uint64_t size;
+        const char* reason;
     };
     const Case cases[] = {
-        {"follower set of more than 32 bytes", tooBig.Take(), 1},
-        {"index past the end of a follower set", badIndex.Take(), 1},
-        {"run past the declared size", Reduced({'A', 144, 0x01, 0x00}), 3},
-        {"input ends early", Reduced({'A', 'B'}), 3},
+        {"follower set of more than 32 bytes", tooBig.Take(), 1, "a follower set of more than 32 bytes"},
+        {"index past the end of a follower set", badIndex.Take(), 1, "a follower index past the end of its set"},
+        {"run past the declared size", Reduced({'A', 144, 0x01, 0x00}), 3, "more data than the entry declares"},
+        {"input ends early", Reduced({'A', 'B'}), 3, "data cut short"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Decode(5, 0, c.data, c.size), kResultFailed);
+        EXPECT_EQ(FailureReason(kReducedLast, c.data, c.size), c.reason);
     }
 }
 
@@ -398,17 +394,19 @@ TEST(ImplodeTest, BadStreamsFail) {
         const char* what;
         Bytes data;
         std::uint64_t size;
+        const char* reason;
     };
     const Case cases[] = {
-        {"over-subscribed tree", overSubscribed.Take(), 1},
-        {"tree with fewer lengths than symbols", tooFewLengths.Take(), 1},
-        {"tree with more lengths than symbols", tooManyLengths.Take(), 1},
-        {"tree whose codes are not prefix-free", misaligned.Take(), 1},
-        {"match past the declared size", overlong.Take(), 3},
+        {"over-subscribed tree", overSubscribed.Take(), 1, "code lengths over-subscribed"},
+        {"tree with fewer lengths than symbols", tooFewLengths.Take(), 1, "a tree with fewer bit lengths than symbols"},
+        {"tree with more lengths than symbols", tooManyLengths.Take(), 1, "a tree with more bit lengths than symbols"},
+        {"tree whose codes are not prefix-free", misaligned.Take(), 1, "codes that are not prefix-free"},
+        {"match past the declared size", overlong.Take(), 3, "more data than the entry declares"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Decode(6, 0, c.data, c.size), kResultFailed);
+        EXPECT_EQ(FailureReason(kImploded, c.data, c.size), c.reason);
     }
 }
 
@@ -542,6 +540,7 @@ TEST(Deflate64Test, BadStreamsFail) {
         const char* what;
         Bytes data;
         std::uint64_t size;
+        const char* reason = "";
     };
     std::vector<Case> cases;
     {
@@ -551,7 +550,7 @@ TEST(Deflate64Test, BadStreamsFail) {
         FixedLiteral(w, 257);
         w.Code(1, 5);
         FixedLiteral(w, 256);
-        cases.push_back({"distance too far", w.Take(), 4});
+        cases.push_back({"distance too far", w.Take(), 4, "distance beyond the window"});
     }
     {
         BitWriter w;  // nineteen code-length codes of one bit each
@@ -559,7 +558,7 @@ TEST(Deflate64Test, BadStreamsFail) {
         for (int i = 0; i < 19; ++i) {
             w.Bits(1, 3);
         }
-        cases.push_back({"over-subscribed code-length code", w.Take(), 1});
+        cases.push_back({"over-subscribed code-length code", w.Take(), 1, "code lengths over-subscribed"});
     }
     {
         // Code-length code: symbols 1 and 8 with one bit each (complete). Then 257 literal/length
@@ -573,7 +572,7 @@ TEST(Deflate64Test, BadStreamsFail) {
         for (int i = 0; i < 258; ++i) {
             w.Code(0, 1);  // symbol 1 (the shorter canonical code goes to the lower symbol)
         }
-        cases.push_back({"over-subscribed literal/length code", w.Take(), 1});
+        cases.push_back({"over-subscribed literal/length code", w.Take(), 1, "code lengths over-subscribed"});
     }
     {
         BitWriter w;  // 'A' then 'A' then the end, declared as one byte
@@ -581,35 +580,36 @@ TEST(Deflate64Test, BadStreamsFail) {
         FixedLiteral(w, 'A');
         FixedLiteral(w, 'A');
         FixedLiteral(w, 256);
-        cases.push_back({"output longer than declared", w.Take(), 1});
-        cases.push_back({"output shorter than declared", cases.back().data, 3});
+        cases.push_back({"output longer than declared", w.Take(), 1, "more data than the entry declares"});
+        cases.push_back({"output shorter than declared", cases.back().data, 3, "less data than the entry declares"});
     }
     {
         BitWriter w;
         w.Bits(1, 1).Bits(3, 2);
-        cases.push_back({"reserved block type", w.Take(), 1});
+        cases.push_back({"reserved block type", w.Take(), 1, "reserved block type"});
     }
     {
         BitWriter w;
         w.Bits(1, 1).Bits(0, 2).Align().Bits(1, 16).Bits(0x1234, 16).Bits('A', 8);
-        cases.push_back({"stored length and its complement disagree", w.Take(), 1});
+        cases.push_back({"stored length and its complement disagree", w.Take(), 1,
+                         "stored block length does not match its complement"});
     }
     {
         BitWriter w;
         Stored(w, Bytes(100, 'A'), true);
-        cases.push_back({"stored block cut short", Cut(w.Take(), 60), 100});
+        cases.push_back({"stored block cut short", Cut(w.Take(), 60), 100, "data cut short"});
     }
     {
         BitWriter w;  // first block not final, and nothing follows
         w.Bits(0, 1).Bits(1, 2);
         FixedLiteral(w, 'A');
         FixedLiteral(w, 256);
-        cases.push_back({"no final block", w.Take(), 1});
+        cases.push_back({"no final block", w.Take(), 1, "data cut short"});
     }
     {
         BitWriter w;  // HLIT of 287 codes
         w.Bits(1, 1).Bits(2, 2).Bits(30, 5).Bits(0, 5).Bits(15, 4);
-        cases.push_back({"too many literal/length codes", w.Take(), 1});
+        cases.push_back({"too many literal/length codes", w.Take(), 1, "too many length codes"});
     }
     {
         // Code-length code: symbols 16 and 8 with one bit each; a repeat of the previous length
@@ -621,11 +621,12 @@ TEST(Deflate64Test, BadStreamsFail) {
             w.Bits(symbol == 16 || symbol == 8 ? 1 : 0, 3);
         }
         w.Code(1, 1).Bits(0, 2);
-        cases.push_back({"repeat with no previous length", w.Take(), 1});
+        cases.push_back({"repeat with no previous length", w.Take(), 1, "a repeated code length with none before it"});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Decode(9, 0, c.data, c.size), kResultFailed);
+        EXPECT_EQ(FailureReason(kDeflate64, c.data, c.size), c.reason);
     }
 }
 
@@ -656,18 +657,20 @@ TEST(DclImplodeTest, BadStreamsFail) {
         const char* what;
         Bytes data;
         std::uint64_t size;
+        const char* reason;
     };
     const Case cases[] = {
-        {"unknown literal mode", {0x02, 0x04, 0x82, 0x24, 0x25, 0x8F, 0x80, 0x7F}, 13},
-        {"unknown dictionary size", {0x00, 0x07, 0x82, 0x24, 0x25, 0x8F, 0x80, 0x7F}, 13},
-        {"distance before the first byte", tooFar.Take(), 4},
-        {"end marker cut off", Cut(aia, 7), 13},
-        {"output longer than declared", aia, 12},
-        {"end marker before the declared size", aia, 14},
+        {"unknown literal mode", {0x02, 0x04, 0x82, 0x24, 0x25, 0x8F, 0x80, 0x7F}, 13, "no such literal mode"},
+        {"unknown dictionary size", {0x00, 0x07, 0x82, 0x24, 0x25, 0x8F, 0x80, 0x7F}, 13, "no such dictionary size"},
+        {"distance before the first byte", tooFar.Take(), 4, "distance beyond the window"},
+        {"end marker cut off", Cut(aia, 7), 13, "data cut short"},
+        {"output longer than declared", aia, 12, "more data than the entry declares"},
+        {"end marker before the declared size", aia, 14, "less data than the entry declares"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Decode(10, 0, c.data, c.size), kResultFailed);
+        EXPECT_EQ(FailureReason(kDclImploded, c.data, c.size), c.reason);
     }
 }
 

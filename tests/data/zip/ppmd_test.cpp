@@ -8,7 +8,7 @@
 #include "data/zip/legacy_methods.h"
 #include "data/zip/ppmd.h"
 #include "data/zip/ppmd_block.h"
-#include "zip/ppmd_entry_helper.h"
+#include "data/zip/ppmd_entry_helper.h"
 
 namespace bk::zip {
 namespace {
@@ -18,7 +18,7 @@ using testing::FindStoredEntry;
 using testing::ReadFileBytes;
 using testing::StoredEntry;
 
-const std::string kDataDir = BK_TEST_DATA_DIR "/zip/";
+const std::string kDataDir = BK_FIXTURES_DIR "/zip/";
 
 StoredEntry LoadEntry(const std::string& archive, const std::string& name) {
     StoredEntry entry;

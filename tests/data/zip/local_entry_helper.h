@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/endian.h"
+
 namespace bk::zip::test {
 
 struct LocalEntry {
@@ -25,10 +27,10 @@ inline std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
 }
 
 inline std::uint32_t Le16(const std::vector<std::uint8_t>& d, std::size_t at) {
-    return d[at] | (d[at + 1] << 8);
+    return ReadLe16(d.data() + at);
 }
 inline std::uint32_t Le32(const std::vector<std::uint8_t>& d, std::size_t at) {
-    return Le16(d, at) | (Le16(d, at + 2) << 16);
+    return ReadLe32(d.data() + at);
 }
 
 // The entry called `name` (exactly as stored) of the archive at `path`, or nothing when the
