@@ -14,6 +14,8 @@
 #include "data/shortcut.h"
 #include "data/string_table.h"
 #include "data/wave.h"
+#include "games/game_runner.h"
+#include "games/score_book.h"
 #include "games/tick_timer.h"
 #include "platform/display.h"
 #include "platform/message_box.h"
@@ -68,6 +70,8 @@ void MainWindow::FormCreate() {
         Texts = std::make_unique<StringTable>();
         Config = std::make_unique<Settings>(settingsPath_);
         Config->Load();
+        Scores = std::make_unique<ScoreBook>(ScoresFilePath(settingsPath_));
+        Scores->Load();
         Packages.AttachLanguageIndex(&Config->LanguageIndex);
         Packages.SelectLanguage(Config->LanguageIndex, *Texts);
         LoadFont(u"Font.inf");
@@ -83,6 +87,7 @@ void MainWindow::FormCreate() {
         links.GameSounds = &GameSounds;
         Screens->SetLinks(links);
         Screens->Window = this;
+        Screens->Scores = Scores.get();
         Config->Display = Display.get();
         Config->Sound = &Sound;
         Config->ApplyDisplay();
@@ -168,6 +173,11 @@ void MainWindow::FormDestroy() {
     }
     Config.reset();
     Screens.reset();  // the running game and its timer go with the screens
+    if (Scores) {
+        // The running game handed its best scores over as it went.
+        Scores->SaveIfChanged();
+    }
+    Scores.reset();
     Texts.reset();
 }
 

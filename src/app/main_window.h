@@ -21,6 +21,7 @@
 namespace bk {
 
 class PackageManager;
+class ScoreBook;
 class ScreenManager;
 class Settings;
 class StringTable;
@@ -100,6 +101,9 @@ public:
     PackageManager& Packages;
     std::unique_ptr<StringTable> Texts;
     std::unique_ptr<Settings> Config;
+    // Scores.cfg beside the settings file; outlives the screens, whose game hands it its
+    // best scores when it ends.
+    std::unique_ptr<ScoreBook> Scores;
     std::unique_ptr<ScreenManager> Screens;
     BitmapFont Font;
 

@@ -132,6 +132,10 @@ static_assert(!std::is_same_v<ShortCut, std::int32_t> && !std::is_same_v<ShortCu
 
 }  // namespace
 
+bool ReplaceWholeFile(const std::string& path, const std::uint8_t* bytes, std::size_t size) {
+    return MakeDirectories(DirectoryOf(path)) && ReplaceFile(path, bytes, size);
+}
+
 std::string SettingsFilePath(const std::string& programDirectory) {
     std::string base = JoinPath(programDirectory, "Base");
     if (IsWritableDirectory(base)) {
@@ -169,9 +173,7 @@ void Settings::Save() {
         MemoryStream content;
         TextConfigWriter writer(content);
         WriteTo(writer);
-        if (MakeDirectories(DirectoryOf(filePath_))) {
-            ReplaceFile(filePath_, content.Data(), content.Length());
-        }
+        ReplaceWholeFile(filePath_, content.Data(), content.Length());
     } catch (const std::exception&) {
         // A file that cannot be written is simply not written.
     }

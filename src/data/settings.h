@@ -32,6 +32,14 @@ public:
 // or not absolute.
 std::string SettingsFilePath(const std::string& programDirectory);
 
+// Writes a whole file as the settings file is written: into a temporary file beside it that is
+// renamed over the old one, so the old file stays intact when writing fails; the directory is
+// created when missing. False when the file could not be written.
+bool ReplaceWholeFile(const std::string& path, const std::uint8_t* bytes, std::size_t size);
+
+// The strongest LCD shadow, in percent: beyond it unlit segments could be taken for lit ones.
+inline constexpr std::int32_t kMaxLcdShadow = 40;
+
 class Settings {
 public:
     // Every field at its default. `filePath` is the file that Load and Save use.

@@ -20,6 +20,7 @@ namespace bk {
 
 class BitmapFont;
 class PackageManager;
+class ScoreBook;
 class Settings;
 class SoundComponent;
 class StringTable;
@@ -128,6 +129,9 @@ public:
     // The main window, for display re-initialisation and game pictures; none in tests that
     // need neither.
     WindowServices* Window = nullptr;
+    // The best scores that outlive a game, given to every game runner; none in tests that
+    // need no file.
+    ScoreBook* Scores = nullptr;
 
     Settings& Config;
     StringTable& Texts;
