@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <iterator>
 #include <stdexcept>
 
 #include "app/fatal_guard.h"
 #include "app/picture_scaling.h"
+#include "app/screenshot.h"
 #include "core/fatal_error.h"
 #include "core/random.h"
 #include "core/stream.h"
+#include "core/text.h"
 #include "data/package_manager.h"
 #include "data/settings.h"
 #include "data/shortcut.h"
@@ -20,6 +24,7 @@
 #include "platform/display.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "screens/game_screen.h"
 #include "screens/loading_screen.h"
 #include "ui/screen_manager.h"
 
@@ -262,7 +267,41 @@ void MainWindow::AppDeactivate() {
     Display->SetSystemCursorVisible(true);
 }
 
+namespace {
+
+// The names screenshots take from the screen they show, by screen index.
+constexpr std::string_view kScreenNames[] = {
+    "Intro",        "Languages", "GameSelection",    "GameList",      "Loading",
+    "Game",         "Information", "Instructions",   "Exit",          "HallOfFame",
+    "GraphicsSettings", "SoundSettings", "ControlsSettings", "AdvancedSettings",
+};
+
+}  // namespace
+
+std::string MainWindow::TakeScreenshot() {
+    if (!Display->Initialized() || Loading || !Screens) {
+        return {};
+    }
+    std::string subject = "Blinkett";
+    if (Screens->CurrentIndex == GameScreenIndex && Screens->Game().Runner() != nullptr) {
+        subject = Utf16ToUtf8(Screens->Game().Runner()->Config.GameId);
+    } else if (Screens->CurrentIndex < std::size(kScreenNames)) {
+        subject = kScreenNames[Screens->CurrentIndex];
+    }
+    std::string directory = ScreenshotDirectory.empty() ? platform::PicturesDirectory() + "/Blinkett"
+                                                        : ScreenshotDirectory;
+    std::string written = SaveScreenshot(Display->BackBuffer(), directory, subject, std::time(nullptr));
+    if (!written.empty()) {
+        Screens->PlayClickSound();
+    }
+    return written;
+}
+
 void MainWindow::FormKeyDown(VirtualKey key, ShiftState shift) {
+    if (key == VK_F1 + 11 && shift == ShiftState::None) {
+        TakeScreenshot();
+        return;
+    }
     if (Has(shift, ShiftState::Alt) && key == VK_RETURN) {
         if (Config && (!Screens || !Screens->Loading().Busy())) {
             ShowingErrors([&] {

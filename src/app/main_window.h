@@ -65,6 +65,12 @@ public:
     void AppDeactivate();
     void FormKeyDown(VirtualKey key, ShiftState shift);
     void FormKeyUp(VirtualKey key, ShiftState shift);
+    // F12: the frame on the screen as a PNG in the pictures directory's Blinkett folder, named
+    // after the game or the screen; the click sound says it worked, a failure says nothing.
+    // Returns the path written, empty when nothing was.
+    std::string TakeScreenshot();
+    // Where screenshots go; PicturesDirectory()/Blinkett unless a test says otherwise.
+    std::string ScreenshotDirectory;
 
     // Picture loading.
     void LoadAllPictures();
