@@ -94,6 +94,9 @@ public:
     bool CheatMode = false;
     bool GodMode = false;
     bool AutoplayMode = false;
+    // Unlit LCD segments shown faintly, at this opacity in percent (0..40); 0 draws only the
+    // lit ones. Written after the other keys; older files without it read as 0.
+    std::int32_t LcdShadow = 0;
 
     // Set by the main window once its components exist; not owned.
     DisplayComponent* Display = nullptr;

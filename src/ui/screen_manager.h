@@ -104,6 +104,8 @@ public:
     // Any picture list item at back-buffer pixel (x, y), clipped as every drawing is.
     void DrawListPicture(platform::PictureList& list, std::int32_t index, int x, int y);
     void DrawListPicturePart(platform::PictureList& list, std::int32_t index, const Rect& source, int x, int y);
+    // At `percent` opacity over what the back buffer shows.
+    void DrawListPictureBlended(platform::PictureList& list, std::int32_t index, int x, int y, int percent);
     void DrawCursor();
     void FillRect(const Rect& r, Pixel rgb);
 
