@@ -370,6 +370,28 @@ int MainWindow::IdleWaitMs() const {
     return screen != nullptr ? screen->IdleWaitMs() : 40;
 }
 
+bool MainWindow::WindowResized() {
+    if (!Config || !Screens || Config->Fullscreen || !Display->Initialized()) {
+        return true;
+    }
+    if (Loading || Screens->Loading().Busy()) {
+        return false;  // a game's pictures are being made: after them
+    }
+    int width = 0, height = 0;
+    if (!Display->UserWindowSize(width, height) || width <= 0 || height <= 0 ||
+        (width == Display->SurfaceWidth() && height == Display->SurfaceHeight())) {
+        return true;
+    }
+    ShowingErrors([&] {
+        Config->ScreenWidth = width;
+        Config->ScreenHeight = height;
+        Display->KeepWindowAsItIs();
+        ReinitializeDisplay();
+        Config->Save();
+    });
+    return true;
+}
+
 bool MainWindow::PadPlaysDevice() const {
     Screen* screen = Screens ? Screens->CurrentScreen() : nullptr;
     return screen != nullptr && screen->PadPlaysDevice();

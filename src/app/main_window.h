@@ -128,6 +128,9 @@ public:
     int IdleWaitMs() const override;
     // The current screen decides.
     bool PadPlaysDevice() const override;
+    // A window the user resized takes its new client size as ScreenWidth and ScreenHeight,
+    // and the display is rebuilt for it as after a change of mode.
+    bool WindowResized() override;
 
 private:
     void DisplayStarting();
