@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "core/stream.h"
-#include "data/config_text.h"
 #include "games/score_book.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

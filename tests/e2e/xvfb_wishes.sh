@@ -59,8 +59,8 @@ start() {
         sleep 0.2
         window=$(xdotool search --onlyvisible --name '^Blinkett$' 2>/dev/null | head -1 || true)
     done
-    # The pictures load, then the intro stays still.
-    sleep 4
+    # The pictures load (F12 waits for them), then the intro stays still.
+    sleep 2
 }
 stop() {
     xdotool key --window "$window" Escape
@@ -79,15 +79,16 @@ stop() {
     ppid=""
     [ "$status" -eq 0 ] || fail "exit code $status"
 }
-# F12, and the new picture's path.
+# F12 (again while the program is busy loading pictures, when it writes none), and the new
+# picture's path.
 shoot() {
     before=$(ls "$shots" 2>/dev/null | wc -l)
-    xdotool key --window "$window" F12
     i=0
     while [ "$(ls "$shots" 2>/dev/null | wc -l)" -le "$before" ]; do
         i=$((i + 1))
-        [ $i -gt 50 ] && fail "F12 wrote no picture into $shots"
-        sleep 0.1
+        [ $i -gt 60 ] && fail "F12 wrote no picture into $shots"
+        xdotool key --window "$window" F12
+        sleep 0.5
     done
     ls -t "$shots"/*.png | head -1
 }
@@ -101,7 +102,13 @@ hold_game_a() {
     xdotool key --window "$window" space
     sleep 1
     xdotool key --window "$window" Return
-    sleep 6
+    # Until the pictures are named after the game, it is still loading.
+    i=0
+    until basename "$(shoot)" | grep -q "^${first}_"; do
+        i=$((i + 1))
+        [ $i -gt 40 ] && fail "the game did not start"
+        sleep 0.5
+    done
     xdotool keydown --window "$window" a
     sleep 0.5
     shot=$(shoot)
