@@ -5,13 +5,13 @@
 //   bench_player_wishes [FRAMES]
 #include <SDL.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "app/main_window.h"
 #include "data/game_config.h"
@@ -49,8 +49,8 @@ int main(int argc, char** argv) {
         s.Save();
     }
     auto packages = bk::PackageManager::Create(std::string(BK_BIN_DIR) + "/");
-    auto memory = std::make_unique<bk::platform::MemoryDisplay>(
-        std::vector<bk::platform::DisplayMode>{{1920, 1080, 0}}, bk::platform::DisplayMode{1920, 1080, 0});
+    auto memory = std::make_unique<bk::platform::MemoryDisplay>(std::vector<bk::platform::DisplayMode>{{1920, 1080, 0}},
+                                                                bk::platform::DisplayMode{1920, 1080, 0});
     bk::MainWindow window(*packages, std::move(memory), settingsPath, false);
     window.FormCreate();
     window.Show();

@@ -271,9 +271,20 @@ namespace {
 
 // The names screenshots take from the screen they show, by screen index.
 constexpr std::string_view kScreenNames[] = {
-    "Intro",        "Languages", "GameSelection",    "GameList",      "Loading",
-    "Game",         "Information", "Instructions",   "Exit",          "HallOfFame",
-    "GraphicsSettings", "SoundSettings", "ControlsSettings", "AdvancedSettings",
+    "Intro",
+    "Languages",
+    "GameSelection",
+    "GameList",
+    "Loading",
+    "Game",
+    "Information",
+    "Instructions",
+    "Exit",
+    "HallOfFame",
+    "GraphicsSettings",
+    "SoundSettings",
+    "ControlsSettings",
+    "AdvancedSettings",
 };
 
 }  // namespace
@@ -288,8 +299,8 @@ std::string MainWindow::TakeScreenshot() {
     } else if (Screens->CurrentIndex < std::size(kScreenNames)) {
         subject = kScreenNames[Screens->CurrentIndex];
     }
-    std::string directory = ScreenshotDirectory.empty() ? platform::PicturesDirectory() + "/Blinkett"
-                                                        : ScreenshotDirectory;
+    std::string directory =
+        ScreenshotDirectory.empty() ? platform::PicturesDirectory() + "/Blinkett" : ScreenshotDirectory;
     std::string written = SaveScreenshot(Display->BackBuffer(), directory, subject, std::time(nullptr));
     if (!written.empty()) {
         Screens->PlayClickSound();

@@ -92,8 +92,7 @@ std::string PicturesDirectoryFrom(const char* environment, const std::string& us
 std::string PicturesDirectory() {
     std::string home = HomeDirectory();
     const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    std::string config =
-        configHome != nullptr && configHome[0] == '/' ? std::string(configHome) : home + "/.config";
+    std::string config = configHome != nullptr && configHome[0] == '/' ? std::string(configHome) : home + "/.config";
     std::ifstream in(config + "/user-dirs.dirs");
     std::stringstream text;
     if (in) {

@@ -163,8 +163,7 @@ void GameScreen::Activate() {
     }
     DeviceButtons.clear();
     runner_.reset();
-    runner_ =
-        std::make_unique<GameRunner>(m.Packages.GameAt(static_cast<std::size_t>(gameIndex)).Package(), m.Scores);
+    runner_ = std::make_unique<GameRunner>(m.Packages.GameAt(static_cast<std::size_t>(gameIndex)).Package(), m.Scores);
     runner_->Timer->SetOnTimer([this] { Tick(); });
     if (m.Links().GameSounds != nullptr) {
         runner_->LoadSounds(*m.Links().GameSounds);

@@ -139,8 +139,8 @@ TEST(SettingsTest, DefaultsWriteTheThirtyOneLinesThenTheShadow) {
     const struct {
         const char* Text;
         std::int32_t Shadow;
-    } shadows[] = {{"AutoplayMode = 0\r\n", 0}, {"LcdShadow = 20\r\n", 20}, {"LcdShadow = 90\r\n", 40},
-                   {"LcdShadow = -5\r\n", 0}};
+    } shadows[] = {
+        {"AutoplayMode = 0\r\n", 0}, {"LcdShadow = 20\r\n", 20}, {"LcdShadow = 90\r\n", 40}, {"LcdShadow = -5\r\n", 0}};
     for (const auto& c : shadows) {
         Settings read;
         ReadText(read, c.Text);

@@ -34,14 +34,17 @@ TEST(ScoreBookTest, AFileInAnyStateGivesOnlyScoresTheLcdCanShow) {
         std::string File;
         Entries Expected;
     } cases[] = {
-        {"two games", "group IM04_MerryCook\r\n  GameA = 12\r\n  GameB = 340\r\nend\r\ngroup EG26_Egg\r\n  GameB = 7\r\nend\r\n",
+        {"two games",
+         "group IM04_MerryCook\r\n  GameA = 12\r\n  GameB = 340\r\nend\r\ngroup EG26_Egg\r\n  GameB = 7\r\nend\r\n",
          {{u"EG26_Egg", {0, 7}}, {u"IM04_MerryCook", {12, 340}}}},
-        {"out of range is clamped", "group FR27_Fire\r\n  GameA = 5000\r\n  GameB = -3\r\nend\r\n",
+        {"out of range is clamped",
+         "group FR27_Fire\r\n  GameA = 5000\r\n  GameB = -3\r\nend\r\n",
          {{u"FR27_Fire", {999, 0}}}},
         {"no number is no score", "group FR27_Fire\r\n  GameA = many\r\nend\r\n", {}},
         {"values outside a group are not a game's", "GameA = 12\r\n", {}},
         {"a stray end spoils the whole file",
-         "group FR27_Fire\r\n  GameA = 5\r\nend\r\nend\r\ngroup EG26_Egg\r\n  GameA = 9\r\nend\r\n", {}},
+         "group FR27_Fire\r\n  GameA = 5\r\nend\r\nend\r\ngroup EG26_Egg\r\n  GameA = 9\r\nend\r\n",
+         {}},
         {"line feeds alone make one line", "group FR27_Fire\n  GameA = 5\nend\n", {}},
         {"no bytes at all", "", {}},
         {"binary noise", std::string("\x00\xFF\r\n#\x01group \r\nend", 17), {}},
