@@ -2,22 +2,29 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <iterator>
 #include <stdexcept>
 
 #include "app/fatal_guard.h"
 #include "app/picture_scaling.h"
+#include "app/screenshot.h"
 #include "core/fatal_error.h"
 #include "core/random.h"
 #include "core/stream.h"
+#include "core/text.h"
 #include "data/package_manager.h"
 #include "data/settings.h"
 #include "data/shortcut.h"
 #include "data/string_table.h"
 #include "data/wave.h"
+#include "games/game_runner.h"
+#include "games/score_book.h"
 #include "games/tick_timer.h"
 #include "platform/display.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "screens/game_screen.h"
 #include "screens/loading_screen.h"
 #include "ui/screen_manager.h"
 
@@ -68,6 +75,8 @@ void MainWindow::FormCreate() {
         Texts = std::make_unique<StringTable>();
         Config = std::make_unique<Settings>(settingsPath_);
         Config->Load();
+        Scores = std::make_unique<ScoreBook>(ScoresFilePath(settingsPath_));
+        Scores->Load();
         Packages.AttachLanguageIndex(&Config->LanguageIndex);
         Packages.SelectLanguage(Config->LanguageIndex, *Texts);
         LoadFont(u"Font.inf");
@@ -83,6 +92,7 @@ void MainWindow::FormCreate() {
         links.GameSounds = &GameSounds;
         Screens->SetLinks(links);
         Screens->Window = this;
+        Screens->Scores = Scores.get();
         Config->Display = Display.get();
         Config->Sound = &Sound;
         Config->ApplyDisplay();
@@ -168,6 +178,11 @@ void MainWindow::FormDestroy() {
     }
     Config.reset();
     Screens.reset();  // the running game and its timer go with the screens
+    if (Scores) {
+        // The running game handed its best scores over as it went.
+        Scores->SaveIfChanged();
+    }
+    Scores.reset();
     Texts.reset();
 }
 
@@ -252,7 +267,52 @@ void MainWindow::AppDeactivate() {
     Display->SetSystemCursorVisible(true);
 }
 
+namespace {
+
+// The names screenshots take from the screen they show, by screen index.
+constexpr std::string_view kScreenNames[] = {
+    "Intro",
+    "Languages",
+    "GameSelection",
+    "GameList",
+    "Loading",
+    "Game",
+    "Information",
+    "Instructions",
+    "Exit",
+    "HallOfFame",
+    "GraphicsSettings",
+    "SoundSettings",
+    "ControlsSettings",
+    "AdvancedSettings",
+};
+
+}  // namespace
+
+std::string MainWindow::TakeScreenshot() {
+    if (!Display->Initialized() || Loading || !Screens) {
+        return {};
+    }
+    std::string subject = "Blinkett";
+    if (Screens->CurrentIndex == GameScreenIndex && Screens->Game().Runner() != nullptr) {
+        subject = Utf16ToUtf8(Screens->Game().Runner()->Config.GameId);
+    } else if (Screens->CurrentIndex < std::size(kScreenNames)) {
+        subject = kScreenNames[Screens->CurrentIndex];
+    }
+    std::string directory =
+        ScreenshotDirectory.empty() ? platform::PicturesDirectory() + "/Blinkett" : ScreenshotDirectory;
+    std::string written = SaveScreenshot(Display->BackBuffer(), directory, subject, std::time(nullptr));
+    if (!written.empty()) {
+        Screens->PlayClickSound();
+    }
+    return written;
+}
+
 void MainWindow::FormKeyDown(VirtualKey key, ShiftState shift) {
+    if (key == VK_F1 + 11 && shift == ShiftState::None) {
+        TakeScreenshot();
+        return;
+    }
     if (Has(shift, ShiftState::Alt) && key == VK_RETURN) {
         if (Config && (!Screens || !Screens->Loading().Busy())) {
             ShowingErrors([&] {
@@ -319,6 +379,28 @@ bool MainWindow::Frame() {
 int MainWindow::IdleWaitMs() const {
     Screen* screen = Screens ? Screens->CurrentScreen() : nullptr;
     return screen != nullptr ? screen->IdleWaitMs() : 40;
+}
+
+bool MainWindow::WindowResized() {
+    if (!Config || !Screens || Config->Fullscreen || !Display->Initialized()) {
+        return true;
+    }
+    if (Loading || Screens->Loading().Busy()) {
+        return false;  // a game's pictures are being made: after them
+    }
+    int width = 0, height = 0;
+    if (!Display->UserWindowSize(width, height) || width <= 0 || height <= 0 ||
+        (width == Display->SurfaceWidth() && height == Display->SurfaceHeight())) {
+        return true;
+    }
+    ShowingErrors([&] {
+        Config->ScreenWidth = width;
+        Config->ScreenHeight = height;
+        Display->KeepWindowAsItIs();
+        ReinitializeDisplay();
+        Config->Save();
+    });
+    return true;
 }
 
 bool MainWindow::PadPlaysDevice() const {

@@ -21,6 +21,7 @@
 namespace bk {
 
 class PackageManager;
+class ScoreBook;
 class ScreenManager;
 class Settings;
 class StringTable;
@@ -64,6 +65,12 @@ public:
     void AppDeactivate();
     void FormKeyDown(VirtualKey key, ShiftState shift);
     void FormKeyUp(VirtualKey key, ShiftState shift);
+    // F12: the frame on the screen as a PNG in the pictures directory's Blinkett folder, named
+    // after the game or the screen; the click sound says it worked, a failure says nothing.
+    // Returns the path written, empty when nothing was.
+    std::string TakeScreenshot();
+    // Where screenshots go; PicturesDirectory()/Blinkett unless a test says otherwise.
+    std::string ScreenshotDirectory;
 
     // Picture loading.
     void LoadAllPictures();
@@ -100,6 +107,9 @@ public:
     PackageManager& Packages;
     std::unique_ptr<StringTable> Texts;
     std::unique_ptr<Settings> Config;
+    // Scores.cfg beside the settings file; outlives the screens, whose game hands it its
+    // best scores when it ends.
+    std::unique_ptr<ScoreBook> Scores;
     std::unique_ptr<ScreenManager> Screens;
     BitmapFont Font;
 
@@ -118,6 +128,9 @@ public:
     int IdleWaitMs() const override;
     // The current screen decides.
     bool PadPlaysDevice() const override;
+    // A window the user resized takes its new client size as ScreenWidth and ScreenHeight,
+    // and the display is rebuilt for it as after a change of mode.
+    bool WindowResized() override;
 
 private:
     void DisplayStarting();

@@ -60,6 +60,7 @@ void ForEachKey(SettingsType& s, Visitor&& visit) {
     visit("CheatMode", s.CheatMode);
     visit("GodMode", s.GodMode);
     visit("AutoplayMode", s.AutoplayMode);
+    visit("LcdShadow", s.LcdShadow);
 }
 
 // The three kinds of field share no C++ type: integers are std::int32_t, switches bool and
@@ -145,6 +146,7 @@ void Settings::ReadFrom(ConfigReader& reader) {
             field = reader.ReadInteger(name, field);
         }
     });
+    LcdShadow = std::clamp(LcdShadow, 0, kMaxLcdShadow);
 }
 
 void Settings::ApplyDisplay() {

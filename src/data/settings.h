@@ -34,6 +34,10 @@ std::string SettingsFilePath(const std::string& programDirectory);
 // $XDG_CONFIG_HOME/blinkett/BKConfig.cfg (or ~/.config/...): an installed copy's settings file.
 std::string UserSettingsFilePath();
 
+
+// The strongest LCD shadow, in percent: beyond it unlit segments could be taken for lit ones.
+inline constexpr std::int32_t kMaxLcdShadow = 40;
+
 class Settings {
 public:
     // Every field at its default. `filePath` is the file that Load and Save use.
@@ -88,6 +92,9 @@ public:
     bool CheatMode = false;
     bool GodMode = false;
     bool AutoplayMode = false;
+    // Unlit LCD segments shown faintly, at this opacity in percent (0..40); 0 draws only the
+    // lit ones. Written after the other keys; older files without it read as 0.
+    std::int32_t LcdShadow = 0;
 
     // Set by the main window once its components exist; not owned.
     DisplayComponent* Display = nullptr;

@@ -34,7 +34,14 @@ inline constexpr SoundCode NoSound = -1;
 // steps; a logic rewrites only what changes when it redraws.
 using SegmentStates = std::span<std::uint8_t>;
 
-// The six entry points of one game's driver, in their fixed order. The record is copied whole
+// The best scores of game A and game B, 0..999 each.
+struct ModeScores {
+    std::int32_t GameA = 0;
+    std::int32_t GameB = 0;
+    bool operator==(const ModeScores&) const = default;
+};
+
+// The entry points of one game's driver, in their fixed order. The record is copied whole
 // from the registry into the runner; an entry that a game lacks stays empty.
 struct GameDriver {
     // Creates the logic object in its power-on state.
@@ -52,6 +59,10 @@ struct GameDriver {
     // Advances the automatic player by one step and reports the buttons it presses. Only games
     // with an automatic player have this entry.
     void (*Autoplay)(ButtonMask& buttons) = nullptr;
+    // Reads the logic's best scores into `scores` (set false) or gives it these (set true,
+    // each clamped to 0..999), so that they outlive the logic. Games without a score lack
+    // this entry.
+    void (*BestScores)(ModeScores& scores, bool set) = nullptr;
 };
 
 }  // namespace bk

@@ -9,6 +9,7 @@
 #include "data/settings.h"
 #include "data/wave.h"
 #include "games/driver_registry.h"
+#include "games/score_book.h"
 #include "platform/sound.h"
 
 namespace bk {
@@ -21,11 +22,18 @@ constexpr std::int64_t kLogicalHeight = 480;
 
 }  // namespace
 
-GameRunner::GameRunner(const zip::PackageArchive& package) : Package(&package), Config(ReadGameConfig(package)) {
+GameRunner::GameRunner(const zip::PackageArchive& package, ScoreBook* scores)
+    : Package(&package), Config(ReadGameConfig(package)) {
     if (!DriverRegistry::FindDriver(Config.GameId, Driver)) {
         Fatal(u"Cannot find module ", Config.GameId);
     }
     Driver.Init();
+    if (scores != nullptr && Driver.BestScores != nullptr) {
+        scores_ = scores;
+        keptScores_ = scores->Get(Config.GameId);
+        ModeScores given = keptScores_;
+        Driver.BestScores(given, true);
+    }
     try {
         Timer = std::make_unique<TickTimer>();
         Timer->SetInterval(kTickMs);
@@ -41,6 +49,7 @@ GameRunner::GameRunner(const zip::PackageArchive& package) : Package(&package), 
 
 GameRunner::~GameRunner() {
     Timer.reset();
+    KeepBestScores();
     if (Driver.Done != nullptr) {
         Driver.Done();
     }
@@ -78,6 +87,23 @@ void GameRunner::PlaySound(WaveList& waves, SoundCode code, const Settings& sett
 
 void GameRunner::Step(ButtonMask buttons, std::int32_t maxCount, std::uint8_t* segments, SoundCode& sound) {
     Driver.Step(buttons, maxCount, segments, sound);
+    KeepBestScores();
+}
+
+void GameRunner::KeepBestScores() {
+    if (scores_ == nullptr) {
+        return;
+    }
+    ModeScores now;
+    Driver.BestScores(now, false);
+    if (now == keptScores_) {
+        return;
+    }
+    keptScores_ = now;
+    scores_->Set(Config.GameId, now);
+    // A failed write keeps the book marked changed; the next change or the end of the
+    // program tries again.
+    scores_->Save();
 }
 
 void GameRunner::SetClock(std::int32_t hours, std::int32_t minutes) {

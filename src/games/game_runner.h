@@ -12,6 +12,7 @@
 
 namespace bk {
 
+class ScoreBook;
 class Settings;
 class WaveList;
 
@@ -24,10 +25,11 @@ public:
     // Reads the package's description, binds the driver of its game id and runs its Init, and
     // creates the timer with a 10 ms interval at the finest resolution, not yet running. Fatal
     // "Cannot find config file in zip-file" without a description, "Cannot find module " + id
-    // for an id no driver serves.
-    explicit GameRunner(const zip::PackageArchive& package);
-    // Frees the timer first, so no tick can arrive, then ends the driver, then forgets the
-    // package.
+    // for an id no driver serves. With a score book, the logic starts with the best scores the
+    // book holds for its game id, and the book follows them from then on (KeepBestScores).
+    explicit GameRunner(const zip::PackageArchive& package, ScoreBook* scores = nullptr);
+    // Frees the timer first, so no tick can arrive, then hands the best scores to the book,
+    // then ends the driver, then forgets the package.
     ~GameRunner();
     GameRunner(const GameRunner&) = delete;
     GameRunner& operator=(const GameRunner&) = delete;
@@ -47,7 +49,11 @@ public:
     // still playing. Nothing for NoSound, a code without a sound, or game sound turned off.
     void PlaySound(WaveList& waves, SoundCode code, const Settings& settings);
 
+    // One step; a change of the best scores (a game ended with a new one, or Reset cleared
+    // them) is written to the score book's file at once.
     void Step(ButtonMask buttons, std::int32_t maxCount, std::uint8_t* segments, SoundCode& sound);
+    // Records the logic's best scores in the book and saves the book when they changed.
+    void KeepBestScores();
     void SetClock(std::int32_t hours, std::int32_t minutes);
     void ClearMisses();
     // The automatic player's buttons; 0 for games without one.
@@ -56,6 +62,10 @@ public:
     // The height in display pixels of the device picture when its width fills the 640-unit
     // logical width of a display `displayHeight` pixels high.
     std::int32_t DeviceHeightOnDisplay(std::int32_t displayHeight) const;
+
+private:
+    ScoreBook* scores_ = nullptr;
+    ModeScores keptScores_;  // what the book last got from the logic
 };
 
 }  // namespace bk

@@ -119,6 +119,11 @@ void HandheldLogic::Reset() {
     HiScoreB = 0;
 }
 
+void HandheldLogic::SetBestScores(const ModeScores& scores) {
+    HiScoreA = std::clamp(scores.GameA, 0, 999);
+    HiScoreB = std::clamp(scores.GameB, 0, 999);
+}
+
 void HandheldLogic::AddScore(std::int32_t points) {
     bool wraps = Score + points >= 1000;
     Score = (Score + points) % 1000;

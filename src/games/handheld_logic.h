@@ -187,9 +187,15 @@ public:
     // The driver ignores SetClock in the power-on state for the logics that say so.
     static constexpr bool kIgnoresClockInPowerOn = false;
 
-    // Best scores, kept only while the logic lives; the Reset button loses them as well.
-    std::int32_t HiScoreA = 0;  // best score of game A
+    // The logics without a game (a plain clock) say so: nobody keeps their best scores.
+    static constexpr bool kKeepsScore = true;
+
+    std::int32_t HiScoreA = 0;  // best score of game A; the runner keeps it in the score book
     std::int32_t HiScoreB = 0;  // best score of game B
+
+    ModeScores BestScores() const { return {HiScoreA, HiScoreB}; }
+    // Both best scores, clamped to what the LCD can show.
+    void SetBestScores(const ModeScores& scores);
 
 protected:
     // The best score of the current mode.

@@ -16,6 +16,8 @@
 //     while State is 0;
 //   - optionally void SetTiming(const std::array<std::int32_t, 7>&), called by Init with the
 //     row's timing constants;
+//   - optionally static constexpr bool kKeepsScore = false: a logic without a score has no
+//     BestScores entry;
 //   - optionally a nested type AutoPlayer with void Next(const Logic&, ButtonMask&): the
 //     automatic player, whose state lives with the driver and is kept across games; the
 //     driver then has an Autoplay entry.
@@ -47,6 +49,9 @@ public:
         driver.ClearMisses = &ClearMisses;
         if constexpr (requires { typename Logic::AutoPlayer; }) {
             driver.Autoplay = &Autoplay;
+        }
+        if constexpr (Logic::kKeepsScore) {
+            driver.BestScores = &BestScores;
         }
         return DriverRow{gameId, Settings, driver, &Current, &ResetState};
     }
@@ -97,6 +102,17 @@ private:
             if (logic_) {
                 player_.Next(*logic_, buttons);
             }
+        }
+    }
+
+    static void BestScores(ModeScores& scores, bool set) {
+        if (!logic_) {
+            return;
+        }
+        if (set) {
+            logic_->SetBestScores(scores);
+        } else {
+            scores = logic_->BestScores();
         }
     }
 

@@ -68,6 +68,9 @@ void Application::Run(EventSink& sink) {
             // A held pad direction repeats on time even when nothing else happens.
             wait = std::min(wait, MsUntilRepeat());
         }
+        if (resizedAt_ >= 0) {
+            wait = std::min(wait, std::max(static_cast<int>(std::ceil(resizedAt_ + kResizeSettleMs - Now())), 0));
+        }
         PumpOnce(sink, wait);
     }
 }
@@ -81,6 +84,9 @@ bool Application::PumpOnce(EventSink& sink, int waitMs) {
     }
     if (!terminated_ && active_) {
         PadArrows(sink);
+    }
+    if (!terminated_ && resizedAt_ >= 0 && Now() - resizedAt_ >= kResizeSettleMs) {
+        resizedAt_ = sink.WindowResized() ? -1 : Now();
     }
     if (terminated_ || !active_) {
         lastFrameDrew_ = false;
@@ -180,8 +186,13 @@ void Application::Dispatch(EventSink& sink, const void* sdlEvent) {
                 case SDL_WINDOWEVENT_CLOSE:
                     sink.CloseRequested();
                     break;
-                case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    // Perhaps the user resizing the window: once the size stays, the display
+                    // may take it (WindowResized).
+                    resizedAt_ = Now();
+                    display_.Restore();
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
                     // The window system lost what we had shown: present everything again.
                     display_.Restore();
                     break;

@@ -44,7 +44,14 @@ public:
     // directions are left to the game screen's joystick reading instead of arriving as arrow
     // keys. Asked at every pad event and pump, so it follows the current screen.
     virtual bool PadPlaysDevice() const { return false; }
+    // The window's size changed and has stayed so for kResizeSettleMs: a resize by the user
+    // may have ended. False asks to be told again later (the program was busy).
+    virtual bool WindowResized() { return true; }
 };
+
+// How long a window's size must stay unchanged before the resize counts as done: dragging a
+// border sends many sizes, and the display is rebuilt only for the last.
+inline constexpr double kResizeSettleMs = 300;
 
 // How long a pad direction is held before it repeats, and then how often, as a keyboard's
 // arrow keys do.
@@ -99,6 +106,8 @@ private:
     std::array<bool, 4> arrowTaps_{};
     VirtualKey repeatKey_ = 0;
     double nextRepeat_ = 0;
+    // When the window's size last changed; negative when no resize is waiting to settle.
+    double resizedAt_ = -1;
 };
 
 }  // namespace bk::platform

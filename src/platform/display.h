@@ -107,6 +107,17 @@ public:
     virtual void SetSystemCursorVisible(bool visible) = 0;
     // The window's icon (a 32-bit picture); displays without a window ignore it.
     virtual void SetIcon(const Bitmap&) {}
+    // The client size in pixels that the user gave the window by resizing or maximising it;
+    // false in full screen, without a window, and right after the program itself shaped the
+    // window (the window manager's answer to that is not the user's choice).
+    virtual bool UserWindowSize(int& width, int& height) const {
+        (void)width;
+        (void)height;
+        return false;
+    }
+    // The next initialisation keeps the window where and as large as it is (its size is the
+    // new control size already).
+    virtual void KeepWindowAsItIs() {}
 
 protected:
     // Makes the window ready for a back buffer of this size; throws DisplayError.
@@ -149,6 +160,11 @@ public:
     void PaintLoadingProgress(bool erase, int percent) override;
     bool CursorPosition(int& x, int& y) const override;
     void WindowToBuffer(int&, int&) const override {}
+    bool UserWindowSize(int& width, int& height) const override {
+        width = UserWidth;
+        height = UserHeight;
+        return !FullScreen() && UserWidth > 0 && UserHeight > 0;
+    }
     void SetSystemCursorVisible(bool visible) override { systemCursorVisible = visible; }
 
     // What the screen shows, as 0xFFRRGGBB pixels; sized with the back buffer.
@@ -157,6 +173,9 @@ public:
     std::vector<int> ProgressPainted;          // every loading-bar percent painted
     int MouseX = -1;
     int MouseY = -1;
+    // A size the user resized the window to; none while 0.
+    int UserWidth = 0;
+    int UserHeight = 0;
     bool shapedFullScreen = false;
     bool systemCursorVisible = true;
 

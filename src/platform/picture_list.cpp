@@ -37,4 +37,11 @@ void PictureList::DrawPart(Surface& target, std::span<const Rect> clip, std::int
     }
 }
 
+void PictureList::DrawBlended(Surface& target, std::span<const Rect> clip, std::int32_t index, int x, int y,
+                              int percent) {
+    if (const NativePicture* native = NativeFor(index, target.Bits())) {
+        BlendPicture(target, items_[static_cast<std::size_t>(index)].Picture, native->Opaque, x, y, clip, percent);
+    }
+}
+
 }  // namespace bk::platform

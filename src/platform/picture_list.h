@@ -41,6 +41,10 @@ public:
     void DrawPart(Surface& target, std::span<const Rect> clip, std::int32_t index, const Rect& sourceRect, int x,
                   int y);
 
+    // Draws item `index` at `percent` opacity over what the target shows (its transparent
+    // pixels left out), clipped.
+    void DrawBlended(Surface& target, std::span<const Rect> clip, std::int32_t index, int x, int y, int percent);
+
 private:
     const NativePicture* NativeFor(std::int32_t index, int bits);
 

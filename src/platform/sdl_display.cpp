@@ -10,6 +10,7 @@
 
 #include "platform/display.h"
 #include "platform/sdl_handles.h"
+#include "platform/timer.h"
 
 namespace bk::platform {
 namespace {
@@ -56,21 +57,34 @@ public:
             SDL_SetWindowSize(window_.get(), bounds.w, bounds.h);
             SDL_SetWindowAlwaysOnTop(window_.get(), SDL_TRUE);
             SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
+            shapedAt_ = MonotonicMs();
+            return;
+        }
+        if (keepWindow_ && (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) == 0) {
+            // The user chose its size and place; even setting the window's border again makes
+            // some window systems put it back where the program last placed it.
+            shapedAt_ = MonotonicMs();
             return;
         }
         SDL_SetWindowFullscreen(window_.get(), 0);
         SDL_SetWindowAlwaysOnTop(window_.get(), SDL_FALSE);
         SDL_SetWindowBordered(window_.get(), SDL_TRUE);
-        SDL_SetWindowResizable(window_.get(), SDL_FALSE);
-        SDL_SetWindowSize(window_.get(), ControlWidth(), ControlHeight());
+        // The player may resize or maximise the window; the display follows once the size
+        // stays (the main window's WindowResized).
+        SDL_SetWindowResizable(window_.get(), SDL_TRUE);
+        SDL_SetWindowMinimumSize(window_.get(), kMinimumWidth, kMinimumHeight);
+        shapedAt_ = MonotonicMs();
+        SetClientPixels(ControlWidth(), ControlHeight());
         SDL_Rect work{0, 0, 0, 0};
         if (SDL_GetDisplayUsableBounds(display, &work) != 0) {
             return;
         }
         int top = 0, left = 0, bottom = 0, right = 0;
         SDL_GetWindowBordersSize(window_.get(), &top, &left, &bottom, &right);  // zeros when unknown
-        int outerWidth = ControlWidth() + left + right;
-        int outerHeight = ControlHeight() + top + bottom;
+        int pointsWidth = 0, pointsHeight = 0;
+        SDL_GetWindowSize(window_.get(), &pointsWidth, &pointsHeight);
+        int outerWidth = pointsWidth + left + right;
+        int outerHeight = pointsHeight + top + bottom;
         // Centred in the work area; a window larger than the work area starts at its corner,
         // never above or left of the screen, so the title bar stays reachable.
         int x = std::max(work.x + (work.w - outerWidth) / 2, 0);
@@ -128,6 +142,17 @@ public:
         y = static_cast<int>(std::floor((y - offsetY_) * static_cast<double>(SurfaceHeight()) / shownHeight_));
     }
 
+    bool UserWindowSize(int& width, int& height) const override {
+        if (FullScreen() || (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0 ||
+            MonotonicMs() - shapedAt_ < kOwnShapingMs) {
+            return false;
+        }
+        SDL_GetWindowSizeInPixels(window_.get(), &width, &height);
+        return width > 0 && height > 0;
+    }
+
+    void KeepWindowAsItIs() override { keepWindow_ = true; }
+
     void SetSystemCursorVisible(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
 
     void SetIcon(const Bitmap& icon) override {
@@ -145,13 +170,15 @@ public:
 protected:
     void PrepareSurfaces(int width, int height) override {
         SDL_ShowWindow(window_.get());
-        if (!FullScreen()) {
+        if (!FullScreen() && !keepWindow_) {
             int w = 0, h = 0;
-            SDL_GetWindowSize(window_.get(), &w, &h);
+            SDL_GetWindowSizeInPixels(window_.get(), &w, &h);
             if (w != width || h != height) {
-                SDL_SetWindowSize(window_.get(), width, height);
+                SetClientPixels(width, height);
             }
+            shapedAt_ = MonotonicMs();
         }
+        keepWindow_ = false;
         SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
         if (surface == nullptr) {
             throw DisplayError(std::string("the window has no surface (") + SDL_GetError() + ")");
@@ -225,6 +252,25 @@ protected:
     }
 
 private:
+    // Below this the menus' text no longer fits.
+    static constexpr int kMinimumWidth = 320;
+    static constexpr int kMinimumHeight = 240;
+    // Size changes this soon after the program shaped the window are the window system's
+    // answer to that, not the user's doing.
+    static constexpr double kOwnShapingMs = 1000;
+
+    // Sizes the window so that its client area has this many pixels. On a high-density
+    // display the window's size is counted in larger units than pixels; the back buffer is
+    // made in pixels, so that nothing is scaled up and blurred.
+    void SetClientPixels(int width, int height) {
+        int points = 0, pointsHeight = 0, pixels = 0, pixelsHeight = 0;
+        SDL_GetWindowSize(window_.get(), &points, &pointsHeight);
+        SDL_GetWindowSizeInPixels(window_.get(), &pixels, &pixelsHeight);
+        double scale = points > 0 && pixels > 0 ? static_cast<double>(pixels) / points : 1.0;
+        SDL_SetWindowSize(window_.get(), std::max(1, static_cast<int>(std::lround(width / scale))),
+                          std::max(1, static_cast<int>(std::lround(height / scale))));
+    }
+
     void UpdateScale(SDL_Surface* surface, int width, int height) {
         scaled_ = surface->w != width || surface->h != height;
         if (!scaled_ || width <= 0 || height <= 0) {
@@ -295,6 +341,8 @@ private:
     }
 
     WindowPtr window_;
+    double shapedAt_ = 0;
+    bool keepWindow_ = false;
     mutable int lastMouseX_ = 0;
     mutable int lastMouseY_ = 0;
     bool needsClear_ = true;

@@ -313,4 +313,50 @@ void DrawNative(Surface& target, const NativePicture& source, const Rect& source
     }
 }
 
+void BlendPicture(Surface& target, const Bitmap& picture, std::span<const std::uint8_t> opaque, int x, int y,
+                  std::span<const Rect> clip, int percent) {
+    percent = std::clamp(percent, 0, 100);
+    if (percent == 0 || picture.Empty()) {
+        return;
+    }
+    if (!opaque.empty() && opaque.size() != static_cast<std::size_t>(picture.Width()) * picture.Height()) {
+        return;
+    }
+    Rect to = Intersect({x, y, x + picture.Width(), y + picture.Height()}, target.Bounds());
+    if (to.IsEmpty()) {
+        return;
+    }
+    const int keep = 100 - percent;
+    const int bytes = target.BytesPerPixel();
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(to.Width()));
+    for (const Rect& c : clip) {
+        int x0, y0, x1, y1;
+        if (!ClipTo(c, to, x0, y0, x1, y1)) {
+            continue;
+        }
+        for (int ty = y0; ty < y1; ++ty) {
+            int sy = ty - y;
+            const Pixel* source = picture.Data() + static_cast<std::size_t>(sy) * picture.Width();
+            const std::uint8_t* mask =
+                opaque.empty() ? nullptr : opaque.data() + static_cast<std::size_t>(sy) * picture.Width();
+            target.DecodeRow(ty, x0, x1, row.data());
+            std::uint8_t* out = target.Row(ty);
+            for (int tx = x0; tx < x1; ++tx) {
+                int sx = tx - x;
+                if (mask != nullptr && mask[sx] == 0) {
+                    continue;
+                }
+                Pixel d = row[static_cast<std::size_t>(tx - x0)];
+                Pixel p = source[sx];
+                auto mix = [&](std::uint8_t a, std::uint8_t b) {
+                    return static_cast<std::uint8_t>((a * keep + b * percent + 50) / 100);
+                };
+                Pixel blended = MakePixel(mix(PixelRed(d), PixelRed(p)), mix(PixelGreen(d), PixelGreen(p)),
+                                          mix(PixelBlue(d), PixelBlue(p)));
+                StoreNative(out + static_cast<std::size_t>(tx) * bytes, bytes, target.Encode(blended));
+            }
+        }
+    }
+}
+
 }  // namespace bk::platform

@@ -69,5 +69,10 @@ void FillRect(Surface& target, const Rect& r, Pixel rgb, std::span<const Rect> c
 // pixels are skipped.
 void DrawNative(Surface& target, const NativePicture& source, const Rect& sourceRect, int x, int y,
                 std::span<const Rect> clip);
+// Lays `picture` (its pixels marked in `opaque`, one byte a pixel; all when empty) over the
+// target at (x, y) at `percent` opacity (0..100), clipped: each drawn pixel becomes
+// (target × (100 − percent) + picture × percent) / 100, rounded, per channel.
+void BlendPicture(Surface& target, const Bitmap& picture, std::span<const std::uint8_t> opaque, int x, int y,
+                  std::span<const Rect> clip, int percent);
 
 }  // namespace bk::platform

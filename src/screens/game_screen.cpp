@@ -1,5 +1,6 @@
 #include "screens/game_screen.h"
 
+#include <algorithm>
 #include <ctime>
 #include <string>
 
@@ -162,7 +163,7 @@ void GameScreen::Activate() {
     }
     DeviceButtons.clear();
     runner_.reset();
-    runner_ = std::make_unique<GameRunner>(m.Packages.GameAt(static_cast<std::size_t>(gameIndex)).Package());
+    runner_ = std::make_unique<GameRunner>(m.Packages.GameAt(static_cast<std::size_t>(gameIndex)).Package(), m.Scores);
     runner_->Timer->SetOnTimer([this] { Tick(); });
     if (m.Links().GameSounds != nullptr) {
         runner_->LoadSounds(*m.Links().GameSounds);
@@ -363,7 +364,16 @@ void GameScreen::Draw() {
     if (device) {
         m.DrawListPicture(*links.DevicePictures, runner_->DeviceImage, 0, DeviceTop());
         const auto& entries = runner_->Config.Segments;
-        for (std::size_t i = 0; i < Segments.size() && i < entries.size() && i < m.SegmentPlacements.size(); ++i) {
+        std::size_t count = std::min({Segments.size(), entries.size(), m.SegmentPlacements.size()});
+        // A real LCD shows its unlit segments faintly; at 0 they are not drawn at all.
+        int shadow = std::clamp(m.Config.LcdShadow, 0, kMaxLcdShadow);
+        for (std::size_t i = 0; shadow > 0 && i < count; ++i) {
+            if (Segments[i] == 0) {
+                const Rect& at = m.SegmentPlacements[i];
+                m.DrawListPictureBlended(*links.SegmentPictures, entries[i].ImageIndex, at.Left, at.Top, shadow);
+            }
+        }
+        for (std::size_t i = 0; i < count; ++i) {
             if (Segments[i] != 0) {
                 const Rect& at = m.SegmentPlacements[i];
                 m.DrawListPicture(*links.SegmentPictures, entries[i].ImageIndex, at.Left, at.Top);

@@ -1,6 +1,7 @@
 #include "screens/graphics_settings_page.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -39,11 +40,14 @@ GraphicsSettingsPage::GraphicsSettingsPage(ScreenManager& m)
       // A blank line sets the preset apart from what it chooses.
       VideoModeRow(Make<OptionRow>(kRowTop + 2 * RowHeight(), RowHeight())),
       ColorDepthRow(Make<OptionRow>(kRowTop + 3 * RowHeight(), RowHeight())),
-      FullscreenRow(Make<OptionRow>(kRowTop + 4 * RowHeight(), RowHeight())) {
+      FullscreenRow(Make<OptionRow>(kRowTop + 4 * RowHeight(), RowHeight())),
+      // Below the others, which keep their places.
+      LcdShadowRow(Make<OptionRow>(kRowTop + 5 * RowHeight(), RowHeight())) {
     PresetRow.OnChange = [this](OptionRow&, bool forward) { StepPreset(forward); };
     VideoModeRow.OnChange = [this](OptionRow&, bool forward) { StepVideoMode(forward); };
     ColorDepthRow.OnChange = [this](OptionRow&, bool forward) { StepColorDepth(forward); };
     FullscreenRow.OnChange = [this](OptionRow&, bool) { FullScreen = !FullScreen; };
+    LcdShadowRow.OnChange = [this](OptionRow&, bool forward) { StepLcdShadow(forward); };
 }
 
 std::int32_t GraphicsSettingsPage::ModeCount() {
@@ -91,7 +95,24 @@ std::int32_t GraphicsSettingsPage::CurrentModeIndex() {
 
 bool GraphicsSettingsPage::HasChanges() {
     const Settings& settings = Manager().Config;
+    return DisplayChanges() || LcdShadow != settings.LcdShadow;
+}
+
+bool GraphicsSettingsPage::DisplayChanges() {
+    const Settings& settings = Manager().Config;
     return ModeIndex != CurrentModeIndex() || Depth != settings.ScreenDepth || FullScreen != settings.Fullscreen;
+}
+
+void GraphicsSettingsPage::StepLcdShadow(bool forward) {
+    constexpr std::int32_t count = std::size(kLcdShadowSteps);
+    // A value between the steps (set by hand in the file) moves to the next step either way.
+    std::int32_t at = 0;
+    while (at < count && kLcdShadowSteps[at] < LcdShadow) {
+        ++at;
+    }
+    bool onStep = at < count && kLcdShadowSteps[at] == LcdShadow;
+    std::int32_t next = forward ? (onStep ? at + 1 : at) : at - 1;
+    LcdShadow = kLcdShadowSteps[Wrap(next, 0, count)];
 }
 
 void GraphicsSettingsPage::SetModeIndex(std::int32_t index) {
@@ -182,6 +203,7 @@ void GraphicsSettingsPage::LoadChoice() {
     Depth = settings.ScreenDepth;
     Preset = PresetOf(ModeIndex, Depth);
     FullScreen = settings.Fullscreen;
+    LcdShadow = settings.LcdShadow;
 }
 
 void GraphicsSettingsPage::Activate() {
@@ -192,7 +214,8 @@ void GraphicsSettingsPage::Activate() {
 void GraphicsSettingsPage::Update() {
     ScreenManager& m = Manager();
     std::int32_t width = 0;
-    for (std::u16string_view id : {u"SGraphicsSettings", u"SVideoMode", u"SColorDepth", u"SFullscreen"}) {
+    for (std::u16string_view id :
+         {u"SGraphicsSettings", u"SVideoMode", u"SColorDepth", u"SFullscreen", u"SLcdShadow"}) {
         m.WidenToText(width, id);
     }
     platform::DisplayMode mode{m.Config.ScreenWidth, m.Config.ScreenHeight, m.Config.ScreenDepth};
@@ -202,6 +225,8 @@ void GraphicsSettingsPage::Update() {
     VideoModeRow.SetTexts(width, m.LocalText(u"SVideoMode"), DecimalText(mode.Width) + u"\u00D7" + DecimalText(mode.Height));
     ColorDepthRow.SetTexts(width, m.LocalText(u"SColorDepth"), DecimalText(Depth) + m.LocalText(u"SBit"));
     FullscreenRow.SetTexts(width, m.LocalText(u"SFullscreen"), m.OnOffText(FullScreen));
+    LcdShadowRow.SetTexts(width, m.LocalText(u"SLcdShadow"),
+                          LcdShadow == 0 ? m.OnOffText(false) : DecimalText(LcdShadow) + u" %");
     SettingsPage::Update();
 }
 
@@ -211,6 +236,13 @@ void GraphicsSettingsPage::Apply() {
     }
     ScreenManager& m = Manager();
     Settings& settings = m.Config;
+    settings.LcdShadow = LcdShadow;
+    if (!DisplayChanges()) {
+        // The shadow alone needs no new display: the game screen draws it at its next frame.
+        m.PlayClickSound();
+        settings.Save();
+        return;
+    }
     platform::DisplayMode mode{settings.ScreenWidth, settings.ScreenHeight, Depth};
     ModeAt(ModeIndex, mode);
     m.PlayClickSound();

@@ -23,18 +23,26 @@ public:
     OptionRow& VideoModeRow;
     OptionRow& ColorDepthRow;
     OptionRow& FullscreenRow;
+    // The LCD's shadow: how faintly the unlit segments show on the game screen.
+    OptionRow& LcdShadowRow;
 
     // The choice on the page; the settings change only on Accept.
     std::uint8_t Preset = Custom;
     std::int32_t ModeIndex = 0;  // into the display's list of full-screen modes
     std::int32_t Depth = 32;     // bits per pixel
     bool FullScreen = true;
+    std::int32_t LcdShadow = 0;  // percent, one of kLcdShadowSteps
+
+    // The shadow row's values, in the order it steps through them.
+    static constexpr std::int32_t kLcdShadowSteps[] = {0, 10, 20, 30, 40};
 
     // The preset of that mode's size at that depth (the page's depth, not the mode's own).
     std::uint8_t PresetOf(std::int32_t modeIndex, std::int32_t depth);
     // The mode the display shows (full screen) or the one of the stored size (a window).
     std::int32_t CurrentModeIndex();
     bool HasChanges() override;
+    // A change that needs the display restarted (mode, depth, full screen).
+    bool DisplayChanges();
     void SetModeIndex(std::int32_t index);
     void SetDepth(std::int32_t depth);
     void SetPreset(std::uint8_t preset);
@@ -42,6 +50,7 @@ public:
     void StepPreset(bool forward);
     void StepVideoMode(bool forward);
     void StepColorDepth(bool forward);
+    void StepLcdShadow(bool forward);
 
     void Activate() override;
     void Update() override;

@@ -372,6 +372,13 @@ void InstructionsScreen::Activate() {
         }
         text_ += t;
         text_ += u"\r\n";
+        if (n == 1 && t == notFound) {
+            break;
+        }
+    }
+    // What every game offers besides its own rules, after them.
+    if (std::u16string extras = TextOrEmpty(m, u"SInstructionExtras"); !extras.empty() && text_ != notFound + u"\r\n") {
+        text_ += u"\r\n" + extras + u"\r\n";
     }
     WrapLines();
     ShowArrows();

@@ -174,6 +174,12 @@ void ScreenManager::DrawListPicture(platform::PictureList& list, std::int32_t in
     list.Draw(Display->BackBuffer(), Display->ClipList(), index, x, y);
 }
 
+void ScreenManager::DrawListPictureBlended(platform::PictureList& list, std::int32_t index, int x, int y, int percent) {
+    if (Display != nullptr) {
+        list.DrawBlended(Display->BackBuffer(), Display->ClipList(), index, x, y, percent);
+    }
+}
+
 void ScreenManager::DrawCursor() {
     if (CurrentIndex != LoadingScreenIndex) {
         DrawListPicture(*links_.MenuPictures, Pictures.Cursor, CursorX, CursorY);

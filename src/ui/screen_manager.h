@@ -20,6 +20,7 @@ namespace bk {
 
 class BitmapFont;
 class PackageManager;
+class ScoreBook;
 class Settings;
 class SoundComponent;
 class StringTable;
@@ -103,6 +104,8 @@ public:
     // Any picture list item at back-buffer pixel (x, y), clipped as every drawing is.
     void DrawListPicture(platform::PictureList& list, std::int32_t index, int x, int y);
     void DrawListPicturePart(platform::PictureList& list, std::int32_t index, const Rect& source, int x, int y);
+    // At `percent` opacity over what the back buffer shows.
+    void DrawListPictureBlended(platform::PictureList& list, std::int32_t index, int x, int y, int percent);
     void DrawCursor();
     void FillRect(const Rect& r, Pixel rgb);
 
@@ -128,6 +131,9 @@ public:
     // The main window, for display re-initialisation and game pictures; none in tests that
     // need neither.
     WindowServices* Window = nullptr;
+    // The best scores that outlive a game, given to every game runner; none in tests that
+    // need no file.
+    ScoreBook* Scores = nullptr;
 
     Settings& Config;
     StringTable& Texts;

@@ -51,7 +51,8 @@ constexpr char kDefaultFile[] =
     "SystemTime = 0\r\n"
     "CheatMode = 0\r\n"
     "GodMode = 0\r\n"
-    "AutoplayMode = 0\r\n";
+    "AutoplayMode = 0\r\n"
+    "LcdShadow = 0\r\n";
 
 std::string WrittenText(const Settings& settings) {
     MemoryStream stream;
@@ -117,7 +118,7 @@ private:
     std::optional<std::string> old_;
 };
 
-TEST(SettingsTest, DefaultsWriteTheThirtyOneLines) {
+TEST(SettingsTest, DefaultsWriteTheThirtyOneLinesThenTheShadow) {
     Settings settings;
     std::string text = WrittenText(settings);
     EXPECT_EQ(text, kDefaultFile);
@@ -129,8 +130,22 @@ TEST(SettingsTest, DefaultsWriteTheThirtyOneLines) {
     changed.Fullscreen = false;
     changed.AlarmShortCut = VK_F1;
     changed.AutoplayMode = true;
+    changed.LcdShadow = 30;
     ReadText(changed, text);
     EXPECT_EQ(WrittenText(changed), kDefaultFile);
+
+    // A file from before the shadow existed leaves it off; a shadow beyond the strongest is
+    // cut to it.
+    const struct {
+        const char* Text;
+        std::int32_t Shadow;
+    } shadows[] = {
+        {"AutoplayMode = 0\r\n", 0}, {"LcdShadow = 20\r\n", 20}, {"LcdShadow = 90\r\n", 40}, {"LcdShadow = -5\r\n", 0}};
+    for (const auto& c : shadows) {
+        Settings read;
+        ReadText(read, c.Text);
+        EXPECT_EQ(read.LcdShadow, c.Shadow) << c.Text;
+    }
 }
 
 TEST(SettingsTest, BadValuesReadAsTheFormatDictates) {

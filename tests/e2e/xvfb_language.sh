@@ -53,6 +53,9 @@ quit() { # ESCAPES: how many Esc presses lead to the exit screen
 start
 wait_for "the intro" "$work/intro.png"
 program_window
+# The full-screen window takes the pointer to the middle of the screen, over a row of the
+# graphics page: back to the corner, so that no widget is active when the page opens.
+xdotool mousemove 1 1
 # Game selection, Tab twice to Settings; on the graphics page five Tabs reach Languages (the
 # hidden Accept and Graphics tabs are skipped).
 keys space Tab Tab space

@@ -151,7 +151,10 @@ TEST_F(GraphicsAcceptTest, AcceptRestartsTheDisplayInTheChosenModeAndSavesIt) {
     Screens().ShowScreen(GraphicsSettingsPageIndex);
     window->FrameTick();
     auto& page = static_cast<GraphicsSettingsPage&>(Screens().ScreenAt(GraphicsSettingsPageIndex));
-    // Up from nothing reaches the last row first: full screen on, then the preset row.
+    // Up from nothing reaches the last row first (the LCD shadow), then full screen: on, then
+    // the preset row.
+    Key(VK_UP);
+    ASSERT_EQ(page.ActiveWidget(), &page.LcdShadowRow);
     Key(VK_UP);
     ASSERT_EQ(page.ActiveWidget(), &page.FullscreenRow);
     Key(VK_SPACE);

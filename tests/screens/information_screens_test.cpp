@@ -121,16 +121,22 @@ TEST_F(InformationScreensTest, InstructionsAreParagraphsWithAnEmptyLineBetween) 
     manager->ShowScreen(InstructionsScreenIndex);
     const InstructionsScreen& s = Instructions();
     EXPECT_EQ(s.Title, manager->LocalText(u"SNameEgg"));
-    // Seven paragraphs: seven paragraph ends, and an empty line after each but the last.
+    // Seven paragraphs and the one every game has: eight paragraph ends, and an empty line
+    // after each but the last.
     int ends = 0, empty = 0;
+    std::u16string seventhEnd;
     for (const auto& item : s.Lines.Items()) {
         ends += item.text.starts_with(u"~");
+        if (item.text.starts_with(u"~") && ends == 7) {
+            seventhEnd = item.text;
+        }
         empty += item.text.empty();
     }
-    EXPECT_EQ(ends, 7);
-    EXPECT_EQ(empty, 6);
+    EXPECT_EQ(ends, 8);
+    EXPECT_EQ(empty, 7);
+    EXPECT_TRUE(manager->LocalText(u"SInstructionEgg7").ends_with(LineText(seventhEnd))) << Utf16ToUtf8(seventhEnd);
     const std::u16string& lastLine = s.Lines[s.Lines.Count() - 1];
-    EXPECT_TRUE(manager->LocalText(u"SInstructionEgg7").ends_with(LineText(lastLine))) << Utf16ToUtf8(lastLine);
+    EXPECT_TRUE(manager->LocalText(u"SInstructionExtras").ends_with(LineText(lastLine))) << Utf16ToUtf8(lastLine);
     // A game without texts: the "not found" text is its only line, and its title.
     texts.Clear();
     manager->ShowScreen(InformationScreenIndex);

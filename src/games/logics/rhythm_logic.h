@@ -20,6 +20,8 @@ public:
     // The time is set by hand after power-on; the computer's clock takes over only from the
     // first Time or Alarm press.
     static constexpr bool kIgnoresClockInPowerOn = true;
+    // A clock has no score to keep.
+    static constexpr bool kKeepsScore = false;
 
     // The states of the clock, numbered as traces and tests know them.
     enum StateId : std::int32_t {
