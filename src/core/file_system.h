@@ -42,6 +42,9 @@ std::string JoinPath(const std::string& directory, const std::string& name);
 // The directory part of `path` without its trailing "/": "." for a bare name, "/" at the root.
 std::string DirectoryOf(const std::string& path);
 
+// The user's home directory: $HOME, else the password database's entry; "" when neither says.
+std::string HomeDirectory();
+
 // True when `path` is a directory that this process may write into.
 bool IsWritableDirectory(const std::string& path);
 // Creates the directory and its missing parents; true when it is a directory afterwards.

@@ -1,7 +1,5 @@
 #include "data/settings.h"
 
-#include <pwd.h>
-#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -16,15 +14,6 @@ namespace bk {
 namespace {
 
 constexpr char kFileName[] = "BKConfig.cfg";
-
-std::string HomeDirectory() {
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0') {
-        return home;
-    }
-    const passwd* entry = getpwuid(getuid());
-    return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "";
-}
 
 // Visits every key in the order of the file, with its name and its field.
 template <typename SettingsType, typename Visitor>

@@ -2,15 +2,14 @@
 
 #include <SDL.h>
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <system_error>
+
+#include "core/file_system.h"
 
 namespace bk::platform {
 
@@ -31,15 +30,6 @@ namespace {
 bool HoldsBase(const std::filesystem::path& directory) {
     std::error_code error;
     return std::filesystem::is_directory(directory / "Base", error);
-}
-
-std::string HomeDirectory() {
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0') {
-        return home;
-    }
-    const passwd* entry = getpwuid(getuid());
-    return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "";
 }
 
 // A value of user-dirs.dirs: "$HOME/..." or an absolute path, in double quotes; anything else
