@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -135,6 +136,15 @@ public:
     }
 
     void WindowToBuffer(int& x, int& y) const override {
+        // Mouse positions come in the window's units; on a high-density display those are
+        // larger than the pixels the window's surface (and our back buffer) is made of.
+        int points = 0, pointsHeight = 0, pixels = 0, pixelsHeight = 0;
+        SDL_GetWindowSize(window_.get(), &points, &pointsHeight);
+        SDL_GetWindowSizeInPixels(window_.get(), &pixels, &pixelsHeight);
+        if (points > 0 && pointsHeight > 0 && (points != pixels || pointsHeight != pixelsHeight)) {
+            x = static_cast<int>(static_cast<std::int64_t>(x) * pixels / points);
+            y = static_cast<int>(static_cast<std::int64_t>(y) * pixelsHeight / pointsHeight);
+        }
         if (!scaled_) {
             return;
         }
