@@ -35,21 +35,8 @@ ExitScreen::ExitScreen(ScreenManager& m)
               Manager().ShowGameSelection();
           },
           m.Pictures.No1, m.Pictures.No0, 416, 416)),
-      ScrollUpButton(Make<ImageButton>(
-          [this](Widget&) {
-              Manager().PlayClickSound();
-              Scroll(-1);
-          },
-          m.Pictures.Up1, m.Pictures.Up0, 128, 400, 128, 16)),
-      ScrollDownButton(Make<ImageButton>(
-          [this](Widget&) {
-              Manager().PlayClickSound();
-              Scroll(1);
-          },
-          m.Pictures.Down1, m.Pictures.Down0, 384, 400, 128, 16)) {
-    ScrollUpButton.TabStop = false;
-    ScrollDownButton.TabStop = false;
-}
+      ScrollUpButton(MakeScrollArrow(*this, -1, [this](std::int64_t lines) { Scroll(lines); })),
+      ScrollDownButton(MakeScrollArrow(*this, 1, [this](std::int64_t lines) { Scroll(lines); })) {}
 
 void ExitScreen::Activate() {
     Screen::Activate();
@@ -129,8 +116,10 @@ void ExitScreen::Draw() {
 }
 
 void ExitScreen::KeyDown(VirtualKey& key, ShiftState shift) {
-    const std::int64_t count = static_cast<std::int64_t>(Lines.Count());
-    // Keyboard scrolling is quiet; only the arrow buttons click.
+    if (ScrollByKey(key, shift, VisibleLines, static_cast<std::int64_t>(Lines.Count()),
+                    [this](std::int64_t lines) { Scroll(lines); })) {
+        return;
+    }
     switch (key) {
         case VK_ESCAPE:
             NoButton.OnClick(NoButton);
@@ -141,25 +130,6 @@ void ExitScreen::KeyDown(VirtualKey& key, ShiftState shift) {
         case VK_RIGHT:
             FocusNext(true);
             return;
-        case VK_UP:
-            Scroll(-1);
-            return;
-        case VK_DOWN:
-            Scroll(1);
-            return;
-        case VK_PRIOR:
-            Scroll(-std::int64_t{VisibleLines});
-            return;
-        case VK_NEXT:
-            Scroll(VisibleLines);
-            return;
-        case VK_HOME:
-        case VK_END:
-            if (shift == ShiftState::Ctrl) {
-                Scroll(key == VK_HOME ? -count : count);
-                return;
-            }
-            break;
         case VK_SPACE:
         case VK_RETURN:
             // Straight after arriving, with the mouse away from the buttons, Enter means Yes.
@@ -175,10 +145,8 @@ void ExitScreen::KeyDown(VirtualKey& key, ShiftState shift) {
 }
 
 void ExitScreen::MouseWheel(int delta) {
-    if (delta > 0) {
-        Scroll(-1);
-    } else if (delta < 0) {
-        Scroll(1);
+    if (delta != 0) {
+        Scroll(delta > 0 ? -1 : 1);
     }
 }
 

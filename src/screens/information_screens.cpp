@@ -144,6 +144,47 @@ std::int32_t ScrolledTopLine(std::int32_t top, std::int64_t delta, std::int32_t 
     return static_cast<std::int32_t>(t);
 }
 
+ImageButton& MakeScrollArrow(Screen& screen, std::int64_t lines, std::function<void(std::int64_t)> scroll) {
+    ScreenManager& m = screen.Manager();
+    const bool up = lines < 0;
+    ImageButton& arrow = screen.Make<ImageButton>(
+        [&m, lines, scroll = std::move(scroll)](Widget&) {
+            m.PlayClickSound();
+            scroll(lines);
+        },
+        up ? m.Pictures.Up1 : m.Pictures.Down1, up ? m.Pictures.Up0 : m.Pictures.Down0, up ? 128 : 384, 400, 128,
+        16);
+    arrow.TabStop = false;
+    return arrow;
+}
+
+bool ScrollByKey(VirtualKey key, ShiftState shift, std::int32_t visible, std::int64_t count,
+                 const std::function<void(std::int64_t)>& scroll) {
+    switch (key) {
+        case VK_UP:
+            scroll(-1);
+            return true;
+        case VK_DOWN:
+            scroll(1);
+            return true;
+        case VK_PRIOR:
+            scroll(-std::int64_t{visible});
+            return true;
+        case VK_NEXT:
+            scroll(visible);
+            return true;
+        case VK_HOME:
+        case VK_END:
+            if (shift == ShiftState::Ctrl) {
+                scroll(key == VK_HOME ? -count : count);
+                return true;
+            }
+            return false;
+        default:
+            return false;
+    }
+}
+
 InfoColumnWidths LayoutInfoColumns(std::int32_t widestLabel, std::int32_t widestValue, std::int32_t separator,
                                    std::int32_t available) {
     const std::int64_t widest = std::max(widestLabel, widestValue);
@@ -325,21 +366,8 @@ void InformationScreen::KeyDown(VirtualKey& key, ShiftState shift) {
 InstructionsScreen::InstructionsScreen(ScreenManager& m)
     : GameAboutScreen(m, InformationScreenIndex, m.Pictures.Information1, m.Pictures.Information0),
       InformationButton(OtherButton),
-      ScrollUpButton(Make<ImageButton>(
-          [this](Widget&) {
-              Manager().PlayClickSound();
-              Scroll(-1);
-          },
-          m.Pictures.Up1, m.Pictures.Up0, 128, 400, 128, 16)),
-      ScrollDownButton(Make<ImageButton>(
-          [this](Widget&) {
-              Manager().PlayClickSound();
-              Scroll(1);
-          },
-          m.Pictures.Down1, m.Pictures.Down0, 384, 400, 128, 16)) {
-    ScrollUpButton.TabStop = false;
-    ScrollDownButton.TabStop = false;
-}
+      ScrollUpButton(MakeScrollArrow(*this, -1, [this](std::int64_t lines) { Scroll(lines); })),
+      ScrollDownButton(MakeScrollArrow(*this, 1, [this](std::int64_t lines) { Scroll(lines); })) {}
 
 void InstructionsScreen::Activate() {
     GameAboutScreen::Activate();
@@ -441,8 +469,10 @@ void InstructionsScreen::Draw() {
 }
 
 void InstructionsScreen::KeyDown(VirtualKey& key, ShiftState shift) {
-    const std::int64_t count = static_cast<std::int64_t>(Lines.Count());
-    // Keyboard scrolling is quiet; only the arrow buttons click.
+    if (ScrollByKey(key, shift, VisibleLines, static_cast<std::int64_t>(Lines.Count()),
+                    [this](std::int64_t lines) { Scroll(lines); })) {
+        return;
+    }
     switch (key) {
         case VK_LEFT:
             if (PageLeftButton.Visible()) {
@@ -460,25 +490,6 @@ void InstructionsScreen::KeyDown(VirtualKey& key, ShiftState shift) {
         case VK_ESCAPE:
             BackButton.OnClick(BackButton);
             return;
-        case VK_UP:
-            Scroll(-1);
-            return;
-        case VK_DOWN:
-            Scroll(1);
-            return;
-        case VK_PRIOR:
-            Scroll(-std::int64_t{VisibleLines});
-            return;
-        case VK_NEXT:
-            Scroll(VisibleLines);
-            return;
-        case VK_HOME:
-        case VK_END:
-            if (shift == ShiftState::Ctrl) {
-                Scroll(key == VK_HOME ? -count : count);
-                return;
-            }
-            break;
         default:
             break;
     }
@@ -486,10 +497,8 @@ void InstructionsScreen::KeyDown(VirtualKey& key, ShiftState shift) {
 }
 
 void InstructionsScreen::MouseWheel(int delta) {
-    if (delta > 0) {
-        Scroll(-1);
-    } else if (delta < 0) {
-        Scroll(1);
+    if (delta != 0) {
+        Scroll(delta > 0 ? -1 : 1);
     }
 }
 

@@ -46,6 +46,15 @@ std::u16string TextOrEmpty(const ScreenManager& manager, std::u16string_view id)
 // `delta` lines from `top`: never beyond the last page, never above the first line.
 std::int32_t ScrolledTopLine(std::int32_t top, std::int64_t delta, std::int32_t count, std::int32_t visible);
 
+// One of the two arrows under a scrolled text (`lines` -1 the upper one, +1 the lower one):
+// a click plays the click sound and scrolls by `lines`. Not a tab stop.
+ImageButton& MakeScrollArrow(Screen& screen, std::int64_t lines, std::function<void(std::int64_t)> scroll);
+// The keys that scroll a text of `count` lines shown `visible` at a time: Up and Down a line,
+// Page Up and Page Down a page, Ctrl+Home and Ctrl+End to either end. Quiet, as keyboard
+// scrolling is. True when `key` was one of them and `scroll` took it.
+bool ScrollByKey(VirtualKey key, ShiftState shift, std::int32_t visible, std::int64_t count,
+                 const std::function<void(std::int64_t)>& scroll);
+
 // The widths of the information screen's label and value columns, given the widest label, the
 // widest value, the separator between them and the width available for all three. Both columns
 // are as wide as the wider of the two when that fits; otherwise the values keep their width and
