@@ -68,9 +68,9 @@ void BM_DrawFrameDozenRects(benchmark::State& state) {
     std::vector<bk::Rect> rects = DozenRects();
     for (auto _ : state) {
         for (const bk::Rect& r : rects) {
-            window->Screens->InvalidateRect(r);
+            window->Screens()->InvalidateRect(r);
         }
-        window->Screens->DrawFrame();
+        window->Screens()->DrawFrame();
     }
     std::filesystem::remove(TempSettings());
 }

@@ -31,13 +31,16 @@
 #include "platform/timer.h"
 #include "screens/game_screen.h"
 #include "screens/loading_screen.h"
+#include "screens/screen_set.h"
 #include "ui/screen_manager.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 // The process's CPU time in milliseconds: what the program itself spent, whatever else the
 // machine is doing.
@@ -107,7 +110,9 @@ struct Program {
     Program(int width, int height, bool highQuality) {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        settingsPath = (std::filesystem::temp_directory_path() / ("bk-game-bench-" + std::to_string(::getpid()) + ".cfg")).string();
+        settingsPath =
+            (std::filesystem::temp_directory_path() / ("bk-game-bench-" + std::to_string(::getpid()) + ".cfg"))
+                .string();
         bk::Settings s(settingsPath);
         s.ScreenWidth = width;
         s.ScreenHeight = height;
@@ -126,11 +131,11 @@ struct Program {
         window.reset();
         std::filesystem::remove(settingsPath);
     }
-    bk::ScreenManager& Screens() { return *window->Screens; }
-    bk::GameScreen& Game() { return Screens().Game(); }
+    bk::ScreenManager& Screens() { return *window->Screens(); }
+    bk::GameScreen& Game() { return GameScreenOf(Screens()); }
     // Play on the selection, frames until the game's first frame is drawn; milliseconds.
     double PlayToFirstFrame(int gameIndex, double* cpu = nullptr) {
-        window->Config->GameIndex = gameIndex;
+        window->Config()->GameIndex = gameIndex;
         auto start = Clock::now();
         double cpuStart = CpuMs();
         window->FormKeyDown(bk::VK_RETURN, bk::ShiftState::None);
@@ -158,17 +163,18 @@ void PlayToFirstFrame() {
                     program.Game().Runner()->Config.Segments.size());
         program.window->FormKeyDown(bk::VK_ESCAPE, bk::ShiftState::None);
     }
-    std::printf("Play to the first game frame at 1920 x 1080, high quality: median %.0f ms, slowest %.0f ms (%zu games); "
-                "CPU median %.0f ms, slowest %.0f ms\n",
-                Percentile(times, 0.5), Percentile(times, 1.0), times.size(), Percentile(cpuTimes, 0.5),
-                Percentile(cpuTimes, 1.0));
+    std::printf(
+        "Play to the first game frame at 1920 x 1080, high quality: median %.0f ms, slowest %.0f ms (%zu games); "
+        "CPU median %.0f ms, slowest %.0f ms\n",
+        Percentile(times, 0.5), Percentile(times, 1.0), times.size(), Percentile(cpuTimes, 0.5),
+        Percentile(cpuTimes, 1.0));
 }
 
 // Frames of a running game (Busy Chef's automatic player) at 1920 x 1080: the frame's cost
 // against memcpy of the rectangles it presented.
 void FrameCost() {
     Program program(1920, 1080, true);
-    program.window->Config->AutoplayMode = true;
+    program.window->Config()->AutoplayMode = true;
     program.PlayToFirstFrame(2);
     program.Game().GameAButton.Click();
     std::vector<double> frameMs;
@@ -188,8 +194,8 @@ void FrameCost() {
         start = Clock::now();
         for (const bk::Rect& r : program.display->Presented.back()) {
             for (int y = r.Top; y < r.Bottom; ++y) {
-                std::memcpy(&b[static_cast<std::size_t>(y) * width + r.Left], &a[static_cast<std::size_t>(y) * width + r.Left],
-                            static_cast<std::size_t>(r.Width()) * 4);
+                std::memcpy(&b[static_cast<std::size_t>(y) * width + r.Left],
+                            &a[static_cast<std::size_t>(y) * width + r.Left], static_cast<std::size_t>(r.Width()) * 4);
             }
         }
         copyMs.push_back(Ms(Clock::now() - start));
@@ -205,10 +211,11 @@ void FrameCost() {
             area += static_cast<double>(r.Width()) * r.Height();
         }
     }
-    std::printf("game frame at 1920 x 1080: %zu frames with changes; a frame median %.3f ms (99th percentile %.3f ms), "
-                "memcpy of the same rectangles median %.4f ms; per-frame ratio median %.1f\n",
-                frameMs.size(), Percentile(frameMs, 0.5), Percentile(frameMs, 0.99), Percentile(copyMs, 0.5),
-                Percentile(ratios, 0.5));
+    std::printf(
+        "game frame at 1920 x 1080: %zu frames with changes; a frame median %.3f ms (99th percentile %.3f ms), "
+        "memcpy of the same rectangles median %.4f ms; per-frame ratio median %.1f\n",
+        frameMs.size(), Percentile(frameMs, 0.5), Percentile(frameMs, 0.99), Percentile(copyMs, 0.5),
+        Percentile(ratios, 0.5));
     (void)area;
 }
 
@@ -221,7 +228,7 @@ void KeyToScreen() {
     auto runFor = [&](double ms) {
         auto end = Clock::now() + std::chrono::duration<double, std::milli>(ms);
         while (Clock::now() < end) {
-            program.window->FrameTimer.PumpOnce(*program.window, 1);
+            program.window->FrameTimer().PumpOnce(*program.window, 1);
         }
     };
     runFor(200);
@@ -238,7 +245,7 @@ void KeyToScreen() {
         bool stepped = false;
         while (Ms(Clock::now() - start) < 200) {
             program.display->Presented.clear();
-            program.window->FrameTimer.PumpOnce(*program.window, 0);
+            program.window->FrameTimer().PumpOnce(*program.window, 0);
             if (!stepped && (program.Game().KeyboardMask & bit) != 0) {
                 // The pass that ran the step also ran the frame after it (or will the next).
                 stepped = true;
@@ -253,11 +260,13 @@ void KeyToScreen() {
         SDL_PushEvent(&e);
         runFor(37);
     }
-    std::printf("key press to the step that sees it: median %.1f ms, 99th percentile %.1f ms; to the frame presented "
-                "after it: median %.1f ms, 99th percentile %.1f ms (%zu presses)\n",
-                Percentile(toStep, 0.5), Percentile(toStep, 0.99), Percentile(toScreen, 0.5), Percentile(toScreen, 0.99),
-                toScreen.size());
-    std::printf("mixer buffer (the longest a started sound waits for the device): %.1f ms\n", program.window->Sound.BufferMs());
+    std::printf(
+        "key press to the step that sees it: median %.1f ms, 99th percentile %.1f ms; to the frame presented "
+        "after it: median %.1f ms, 99th percentile %.1f ms (%zu presses)\n",
+        Percentile(toStep, 0.5), Percentile(toStep, 0.99), Percentile(toScreen, 0.5), Percentile(toScreen, 0.99),
+        toScreen.size());
+    std::printf("mixer buffer (the longest a started sound waits for the device): %.1f ms\n",
+                program.window->Sound().BufferMs());
 }
 
 }  // namespace

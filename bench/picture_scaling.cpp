@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/picture_scaling.h"
 #include "core/bitmap.h"
+#include "core/picture_scaling.h"
 
 namespace {
 

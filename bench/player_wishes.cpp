@@ -20,6 +20,7 @@
 #include "platform/display.h"
 #include "screens/game_screen.h"
 #include "screens/loading_screen.h"
+#include "screens/screen_set.h"
 #include "ui/screen_manager.h"
 
 namespace {
@@ -55,27 +56,27 @@ int main(int argc, char** argv) {
     window.FormCreate();
     window.Show();
     window.ScreenshotDirectory = (dir / "shots").string();
-    bk::ScreenManager& m = *window.Screens;
+    bk::ScreenManager& m = *window.Screens();
     for (std::size_t i = 0; i < packages->GameCount(); ++i) {
         if (bk::ReadGameConfig(packages->GameAt(i).Package()).GameId == u"EG26_Egg") {
-            window.Config->GameIndex = static_cast<std::int32_t>(i);
+            window.Config()->GameIndex = static_cast<std::int32_t>(i);
         }
     }
     m.ShowScreen(bk::GameScreenIndex);
     for (int i = 0; i < 2000 && m.CurrentIndex == bk::LoadingScreenIndex; ++i) {
         window.FrameTick();
     }
-    bk::GameScreen& game = m.Game();
+    bk::GameScreen& game = GameScreenOf(m);
     game.OneShotMask = bk::ButtonGameA;
     for (int i = 0; i < 300; ++i) {
         game.Tick();
     }
     window.FrameTick();
 
-    std::printf("display %dx%d, %d frames each\n", window.Display->SurfaceWidth(), window.Display->SurfaceHeight(),
+    std::printf("display %dx%d, %d frames each\n", window.Display().SurfaceWidth(), window.Display().SurfaceHeight(),
                 frames);
     for (int shadow : {0, 20}) {
-        window.Config->LcdShadow = shadow;
+        window.Config()->LcdShadow = shadow;
         double start = CpuMs();
         for (int i = 0; i < frames; ++i) {
             m.InvalidateAll();

@@ -7,9 +7,9 @@
 #include <stdexcept>
 
 #include "app/fatal_guard.h"
-#include "app/picture_scaling.h"
 #include "app/screenshot.h"
 #include "core/fatal_error.h"
+#include "core/picture_scaling.h"
 #include "core/random.h"
 #include "core/stream.h"
 #include "core/text.h"
@@ -26,27 +26,29 @@
 #include "platform/paths.h"
 #include "screens/game_screen.h"
 #include "screens/loading_screen.h"
+#include "screens/screen_set.h"
 #include "ui/screen_manager.h"
 
 namespace bk {
 
 MainWindow::MainWindow(PackageManager& packages, std::unique_ptr<platform::Display> display, std::string settingsPath,
                        bool withSound)
-    : Display(std::move(display)),
-      FrameTimer(*Display, Input),
-      MenuSounds(Sound),
-      GameSounds(Sound),
-      Packages(packages),
+    : display_(std::move(display)),
+      frameTimer_(*display_, input_),
+      menuSounds_(sound_),
+      gameSounds_(sound_),
+      packages_(packages),
+      pictures_(packages, *display_),
       settingsPath_(std::move(settingsPath)) {
-    Display->OnStarting = [this] { DisplayStarting(); };
-    Display->OnSurfacesReady = [this] { SurfacesReady(); };
-    Display->OnSurfacesReleased = [this] { SurfacesReleased(); };
-    Display->OnSurfacesRestored = [this] { SurfacesRestored(); };
+    display_->OnStarting = [this] { DisplayStarting(); };
+    display_->OnSurfacesReady = [this] { SurfacesReady(); };
+    display_->OnSurfacesReleased = [this] { SurfacesReleased(); };
+    display_->OnSurfacesRestored = [this] { SurfacesRestored(); };
     // Without a sound device the program runs silent; the component says so once.
     if (withSound) {
-        Sound.Initialize();
+        sound_.Initialize();
     }
-    Input.OpenJoysticks();
+    input_.OpenJoysticks();
     SetKeyNameSource(&keyNames_);
 }
 
@@ -56,7 +58,7 @@ MainWindow::~MainWindow() {
         SetKeyNameSource(nullptr);
     }
     // Freeing the display finalises it; with the screens gone, nobody is told.
-    Display->Finalize();
+    display_->Finalize();
 }
 
 template <typename F>
@@ -72,55 +74,59 @@ void MainWindow::ShowingErrors(F&& f) {
 
 void MainWindow::FormCreate() {
     ShowingErrors([&] {
-        Texts = std::make_unique<StringTable>();
-        Config = std::make_unique<Settings>(settingsPath_);
-        Config->Load();
-        Scores = std::make_unique<ScoreBook>(ScoresFilePath(settingsPath_));
-        Scores->Load();
-        Packages.AttachLanguageIndex(&Config->LanguageIndex);
-        Packages.SelectLanguage(Config->LanguageIndex, *Texts);
+        texts_ = std::make_unique<StringTable>();
+        config_ = std::make_unique<Settings>(settingsPath_);
+        config_->Load();
+        scores_ = std::make_unique<ScoreBook>(ScoresFilePath(settingsPath_));
+        scores_->Load();
+        packages_.AttachLanguageIndex(&config_->LanguageIndex);
+        packages_.SelectLanguage(config_->LanguageIndex, *texts_);
         LoadFont(u"Font.inf");
-        Screens = std::make_unique<ScreenManager>(*Config, *Texts, Packages, Font, [this] { Close(); });
+        screens_ = std::make_unique<ScreenManager>(*config_, *texts_, packages_, font_, [this] { Close(); });
+        CreateScreens(*screens_);
+        screens_->Display = display_.get();
         ScreenLinks links;
-        links.Display = Display.get();
-        links.MenuPictures = &MenuPictures;
-        links.Sound = &Sound;
-        links.MenuSounds = &MenuSounds;
-        links.Input = &Input;
-        links.DevicePictures = &DevicePictures;
-        links.SegmentPictures = &SegmentPictures;
-        links.GameSounds = &GameSounds;
-        Screens->SetLinks(links);
-        Screens->Window = this;
-        Screens->Scores = Scores.get();
-        Config->Display = Display.get();
-        Config->Sound = &Sound;
-        Config->ApplyDisplay();
-        MenuSounds.Clear();
-        for (std::u16string_view name :
-             {std::u16string_view(u"Sounds/Select.wav"), std::u16string_view(u"Sounds/Click.wav")}) {
-            try {
-                std::int32_t index = MenuSounds.Add();
-                Wave wave;
-                Packages.LoadSound(name, wave);
-                MenuSounds.Fill(index, wave);
-                (name == u"Sounds/Select.wav" ? Screens->SelectSoundIndex : Screens->ClickSoundIndex) = index;
-            } catch (const FatalError&) {
-                throw;
-            } catch (const std::exception&) {
-                // A menu sound that cannot be had leaves the menus quiet, nothing more.
-            }
-        }
-        ApplyWindowMode(Config->Fullscreen);
+        links.MenuPictures = &menuPictures_;
+        links.Sound = &sound_;
+        links.MenuSounds = &menuSounds_;
+        links.Input = &input_;
+        links.GameSounds = &gameSounds_;
+        screens_->SetLinks(links);
+        screens_->Window = this;
+        screens_->Scores = scores_.get();
+        pictures_.Attach(screens_.get(), config_.get(), &font_);
+        config_->Display = display_.get();
+        config_->Sound = &sound_;
+        config_->ApplyDisplay();
+        LoadMenuSounds();
+        ApplyWindowMode(config_->Fullscreen);
     });
     created_ = true;
     SetWindowIcon();
 }
 
+void MainWindow::LoadMenuSounds() {
+    menuSounds_.Clear();
+    for (std::u16string_view name :
+         {std::u16string_view(u"Sounds/Select.wav"), std::u16string_view(u"Sounds/Click.wav")}) {
+        try {
+            std::int32_t index = menuSounds_.Add();
+            Wave wave;
+            packages_.LoadSound(name, wave);
+            menuSounds_.Fill(index, wave);
+            (name == u"Sounds/Select.wav" ? screens_->SelectSoundIndex : screens_->ClickSoundIndex) = index;
+        } catch (const FatalError&) {
+            throw;
+        } catch (const std::exception&) {
+            // A menu sound that cannot be had leaves the menus quiet, nothing more.
+        }
+    }
+}
+
 void MainWindow::SetWindowIcon() {
     // The handheld at the middle of the intro picture, in a square, is the program's icon.
     try {
-        Bitmap intro = Packages.LoadPicture(u"Intro.bmp");
+        Bitmap intro = packages_.LoadPicture(u"Intro.bmp");
         int side = std::min(intro.Width() * 58 / 100, intro.Height());
         if (side < 16) {
             return;
@@ -140,7 +146,7 @@ void MainWindow::SetWindowIcon() {
                 icon.At(x, y) |= 0xFF000000u;
             }
         }
-        Display->SetIcon(icon);
+        display_->SetIcon(icon);
     } catch (const std::exception&) {
         // A missing intro leaves the window manager's own icon.
     }
@@ -148,123 +154,121 @@ void MainWindow::SetWindowIcon() {
 
 void MainWindow::LoadFont(std::u16string_view name) {
     MemoryStream stream;
-    Packages.LoadEntry(name, stream);
-    if (!Font.Load({stream.Data(), stream.Length()})) {
+    packages_.LoadEntry(name, stream);
+    if (!font_.Load({stream.Data(), stream.Length()})) {
         throw std::runtime_error("The font description \"Font.inf\" is damaged.");
     }
 }
 
 void MainWindow::Show() {
     AppActivate();
-    ShowingErrors([&] { Display->Initialize(); });
+    ShowingErrors([&] { display_->Initialize(); });
 }
 
 int MainWindow::Run() {
-    while (!FrameTimer.Terminated()) {
-        ShowingErrors([&] { FrameTimer.Run(*this); });
+    while (!frameTimer_.Terminated()) {
+        ShowingErrors([&] { frameTimer_.Run(*this); });
     }
     return 0;
 }
 
 void MainWindow::Close() {
-    FrameTimer.Terminate();
+    frameTimer_.Terminate();
 }
 
 void MainWindow::FormDestroy() {
-    if (Config) {
-        Config->Save();
+    if (config_) {
+        config_->Save();
         // The package manager outlives the settings; it must not keep pointing into them.
-        Packages.AttachLanguageIndex(nullptr);
+        packages_.AttachLanguageIndex(nullptr);
     }
-    Config.reset();
-    Screens.reset();  // the running game and its timer go with the screens
-    if (Scores) {
+    config_.reset();
+    screens_.reset();  // the running game and its timer go with the screens
+    if (scores_) {
         // The running game handed its best scores over as it went.
-        Scores->SaveIfChanged();
+        scores_->SaveIfChanged();
     }
-    Scores.reset();
-    Texts.reset();
+    scores_.reset();
+    texts_.reset();
 }
 
 void MainWindow::DisplayStarting() {
-    if (Config) {
-        ApplyWindowMode(Config->Fullscreen);
+    if (config_) {
+        ApplyWindowMode(config_->Fullscreen);
     }
-    Loading = true;
-    LoadProgress = 0;
-    Display->PaintLoadingProgress(true, LoadProgress);
+    pictures_.Starting();
 }
 
 void MainWindow::SurfacesReady() {
-    if (Screens) {
-        LoadAllPictures();
-        Screens->SurfaceInitialized();
+    if (screens_) {
+        pictures_.LoadAllPictures();
+        screens_->SurfaceInitialized();
     }
-    Loading = false;
+    pictures_.Finished();
 }
 
 void MainWindow::SurfacesReleased() {
-    if (Screens) {
-        Screens->SurfaceFinalized();
+    if (screens_) {
+        screens_->SurfaceFinalized();
     }
 }
 
 void MainWindow::SurfacesRestored() {
-    if (Screens) {
-        Screens->SurfaceRestored();
+    if (screens_) {
+        screens_->SurfaceRestored();
     }
 }
 
 void MainWindow::ApplyWindowMode(bool fullScreen) {
-    Display->ShapeWindow(fullScreen);
+    display_->ShapeWindow(fullScreen);
     // The program draws its own cursor over its window in both modes.
-    Display->SetSystemCursorVisible(false);
+    display_->SetSystemCursorVisible(false);
 }
 
 void MainWindow::ReinitializeDisplay() {
-    Display->Finalize();
-    Config->ApplyDisplay();
-    Display->Initialize();
+    display_->Finalize();
+    config_->ApplyDisplay();
+    display_->Initialize();
 }
 
 void MainWindow::RestartDisplay() {
-    Display->Finalize();
-    Display->Initialize();
+    display_->Finalize();
+    display_->Initialize();
 }
 
 bool MainWindow::FrameTick() {
-    if (RestoreState == 1) {
-        Display->Restore();
-        RestoreState = 0;
+    if (restoreState_ == RestoreState::Pending) {
+        display_->Restore();
+        restoreState_ = RestoreState::None;
     }
-    if (!Display->CanDraw() || !Screens) {
+    if (!display_->CanDraw() || !screens_) {
         return false;
     }
-    Screens->FramesPerSecond = FrameTimer.FrameRate();
+    screens_->FramesPerSecond = frameTimer_.FrameRate();
     try {
-        return Screens->DrawFrame();
+        return screens_->DrawFrame();
     } catch (const FatalError&) {
         throw;
     } catch (const std::exception&) {
         // Whatever went wrong while drawing, a fresh display with every picture reloaded is
         // the way back.
-        Display->Finalize();
-        Display->Initialize();
+        display_->Finalize();
+        display_->Initialize();
         return true;
     }
 }
 
 void MainWindow::AppActivate() {
-    Display->SetSystemCursorVisible(false);
-    if (RestoreState == 2) {
-        RestoreState = 0;
-    } else if (Config && Config->Fullscreen) {
-        RestoreState = 1;
+    display_->SetSystemCursorVisible(false);
+    if (restoreState_ == RestoreState::BeforeFirstShow) {
+        restoreState_ = RestoreState::None;
+    } else if (config_ && config_->Fullscreen) {
+        restoreState_ = RestoreState::Pending;
     }
 }
 
 void MainWindow::AppDeactivate() {
-    Display->SetSystemCursorVisible(true);
+    display_->SetSystemCursorVisible(true);
 }
 
 namespace {
@@ -290,20 +294,21 @@ constexpr std::string_view kScreenNames[] = {
 }  // namespace
 
 std::string MainWindow::TakeScreenshot() {
-    if (!Display->Initialized() || Loading || !Screens) {
+    if (!display_->Initialized() || Loading() || !screens_) {
         return {};
     }
     std::string subject = "Blinkett";
-    if (Screens->CurrentIndex == GameScreenIndex && Screens->Game().Runner() != nullptr) {
-        subject = Utf16ToUtf8(Screens->Game().Runner()->Config.GameId);
-    } else if (Screens->CurrentIndex < std::size(kScreenNames)) {
-        subject = kScreenNames[Screens->CurrentIndex];
+    const GameRunner* runner = GameScreenOf(*screens_).Runner();
+    if (screens_->CurrentIndex == GameScreenIndex && runner != nullptr) {
+        subject = Utf16ToUtf8(runner->Config.GameId);
+    } else if (screens_->CurrentIndex < std::size(kScreenNames)) {
+        subject = kScreenNames[screens_->CurrentIndex];
     }
     std::string directory =
         ScreenshotDirectory.empty() ? platform::PicturesDirectory() + "/Blinkett" : ScreenshotDirectory;
-    std::string written = SaveScreenshot(Display->BackBuffer(), directory, subject, std::time(nullptr));
+    std::string written = SaveScreenshot(display_->BackBuffer(), directory, subject, std::time(nullptr));
     if (!written.empty()) {
-        Screens->PlayClickSound();
+        screens_->PlayClickSound();
     }
     return written;
 }
@@ -314,62 +319,62 @@ void MainWindow::FormKeyDown(VirtualKey key, ShiftState shift) {
         return;
     }
     if (Has(shift, ShiftState::Alt) && key == VK_RETURN) {
-        if (Config && (!Screens || !Screens->Loading().Busy())) {
+        if (config_ && (!screens_ || !LoadingScreenOf(*screens_).Busy())) {
             ShowingErrors([&] {
-                Display->Finalize();
-                Config->Fullscreen = !Config->Fullscreen;
-                Config->ApplyDisplay();
-                Display->Initialize();
+                display_->Finalize();
+                config_->Fullscreen = !config_->Fullscreen;
+                config_->ApplyDisplay();
+                display_->Initialize();
             });
         }
         return;
     }
-    if (Screens) {
-        Screens->KeyDown(key, shift);
+    if (screens_) {
+        screens_->KeyDown(key, shift);
     }
 }
 
 void MainWindow::FormKeyUp(VirtualKey key, ShiftState shift) {
-    if (Screens) {
-        Screens->KeyUp(key, shift);
+    if (screens_) {
+        screens_->KeyUp(key, shift);
     }
 }
 
 void MainWindow::MouseDown(platform::MouseButton button, ShiftState shift, int x, int y) {
-    if (Screens && Display->Initialized()) {
-        Screens->MouseDown(button, shift, x, y);
+    if (screens_ && display_->Initialized()) {
+        screens_->MouseDown(button, shift, x, y);
     }
 }
 
 void MainWindow::MouseUp(platform::MouseButton button, ShiftState shift, int x, int y) {
-    if (Screens && Display->Initialized()) {
-        Screens->MouseUp(button, shift, x, y);
+    if (screens_ && display_->Initialized()) {
+        screens_->MouseUp(button, shift, x, y);
     }
 }
 
 void MainWindow::MouseMove(ShiftState shift, int x, int y) {
-    if (Screens && Display->Initialized() && FrameTimer.Active()) {
-        Screens->MouseMove(shift, x, y);
+    if (screens_ && display_->Initialized() && frameTimer_.Active()) {
+        screens_->MouseMove(shift, x, y);
     }
 }
 
 void MainWindow::MouseWheel(int delta) {
-    if (Screens && Display->Initialized()) {
-        Screens->MouseWheel(delta);
+    if (screens_ && display_->Initialized()) {
+        screens_->MouseWheel(delta);
     }
 }
 
 void MainWindow::CloseRequested() {
     // The window's close button ends the program as the exit screen's Yes does.
-    if (Screens) {
-        Screens->Quit();
+    if (screens_) {
+        screens_->Quit();
     } else {
         Close();
     }
 }
 
 void MainWindow::TickMessage(std::uintptr_t timerId) {
-    TickTimer::DeliverTickMessage(timerId, FrameTimer.Active());
+    TickTimer::DeliverTickMessage(timerId, frameTimer_.Active());
 }
 
 bool MainWindow::Frame() {
@@ -377,34 +382,34 @@ bool MainWindow::Frame() {
 }
 
 int MainWindow::IdleWaitMs() const {
-    Screen* screen = Screens ? Screens->CurrentScreen() : nullptr;
+    Screen* screen = screens_ ? screens_->CurrentScreen() : nullptr;
     return screen != nullptr ? screen->IdleWaitMs() : 40;
 }
 
 bool MainWindow::WindowResized() {
-    if (!Config || !Screens || Config->Fullscreen || !Display->Initialized()) {
+    if (!config_ || !screens_ || config_->Fullscreen || !display_->Initialized()) {
         return true;
     }
-    if (Loading || Screens->Loading().Busy()) {
+    if (Loading() || LoadingScreenOf(*screens_).Busy()) {
         return false;  // a game's pictures are being made: after them
     }
     int width = 0, height = 0;
-    if (!Display->UserWindowSize(width, height) || width <= 0 || height <= 0 ||
-        (width == Display->SurfaceWidth() && height == Display->SurfaceHeight())) {
+    if (!display_->UserWindowSize(width, height) || width <= 0 || height <= 0 ||
+        (width == display_->SurfaceWidth() && height == display_->SurfaceHeight())) {
         return true;
     }
     ShowingErrors([&] {
-        Config->ScreenWidth = width;
-        Config->ScreenHeight = height;
-        Display->KeepWindowAsItIs();
+        config_->ScreenWidth = width;
+        config_->ScreenHeight = height;
+        display_->KeepWindowAsItIs();
         ReinitializeDisplay();
-        Config->Save();
+        config_->Save();
     });
     return true;
 }
 
 bool MainWindow::PadPlaysDevice() const {
-    Screen* screen = Screens ? Screens->CurrentScreen() : nullptr;
+    Screen* screen = screens_ ? screens_->CurrentScreen() : nullptr;
     return screen != nullptr && screen->PadPlaysDevice();
 }
 
@@ -422,7 +427,7 @@ int RunProgram() {
         }
         int code = 0;
         {
-            MainWindow window(*packages, std::move(display), 
+            MainWindow window(*packages, std::move(display),
                               location.installed ? UserSettingsFilePath() : SettingsFilePath(location.directory));
             window.FormCreate();
             window.Show();

@@ -1,7 +1,7 @@
-// The main window: owns the platform components (display, frame loop, picture lists, sound,
-// input), creates the settings, texts, font and screens, keeps the display alive through mode
-// changes and losses, loads every picture with a progress bar, and writes the settings at the
-// end.
+// The main window: the composition root and the event relay. It owns the platform components
+// (display, frame loop, picture list, sound, input), creates the settings, texts, font and
+// screens, wires them together, hands events to the screens, keeps the display alive through
+// mode changes and losses (the picture loader refills it), and writes the settings at the end.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/bitmap.h"
-#include "core/rect.h"
+#include "app/picture_loader.h"
 #include "platform/application.h"
 #include "platform/input.h"
 #include "platform/picture_list.h"
@@ -26,9 +25,6 @@ class ScreenManager;
 class Settings;
 class StringTable;
 
-namespace zip {
-class PackageArchive;
-}
 namespace platform {
 class Display;
 }
@@ -72,46 +68,22 @@ public:
     // Where screenshots go; PicturesDirectory()/Blinkett unless a test says otherwise.
     std::string ScreenshotDirectory;
 
-    // Picture loading.
-    void LoadAllPictures();
-    std::int32_t LoadMenuPicture(const zip::PackageArchive* package, std::u16string_view name, std::int32_t x,
-                                 std::int32_t y, std::int32_t w, std::int32_t h, bool scaleTransparent,
-                                 bool transparent, Pixel colour);
-    std::int32_t LoadFontPicture(std::u16string_view name, std::int32_t x, std::int32_t y, std::int32_t w,
-                                 std::int32_t h, bool scaleTransparent, bool transparent, Pixel colour);
-    void PrepareGamePictures() override;
-    void LoadSegmentPicture(std::size_t index) override;
-    void FinishGamePictures() override;
-    std::int32_t LoadTotal() const;
-    // After each loading step: the progress value and the bar.
-    void ProgressStep(std::int32_t expected);
-
-    // The components, in creation order.
-    std::unique_ptr<platform::Display> Display;
-    platform::Application FrameTimer;
-    platform::PictureList MenuPictures;
-    SoundComponent Sound;
-    WaveList MenuSounds;
-    platform::Input Input;
-    platform::PictureList SegmentPictures;
-    WaveList GameSounds;
-    platform::PictureList DevicePictures;
-
-    std::int32_t RestoreState = 2;
-    std::int32_t LoadCount = 0;
-    Rect SegmentRect;
-    std::unique_ptr<Bitmap> DeviceBackground;
-    bool Loading = false;
-    std::int32_t LoadProgress = 0;
-
-    PackageManager& Packages;
-    std::unique_ptr<StringTable> Texts;
-    std::unique_ptr<Settings> Config;
-    // Scores.cfg beside the settings file; outlives the screens, whose game hands it its
-    // best scores when it ends.
-    std::unique_ptr<ScoreBook> Scores;
-    std::unique_ptr<ScreenManager> Screens;
-    BitmapFont Font;
+    // The components, and what FormCreate made (the settings, texts and screens exist only
+    // after it).
+    platform::Display& Display() { return *display_; }
+    platform::Application& FrameTimer() { return frameTimer_; }
+    platform::PictureList& MenuPictures() { return menuPictures_; }
+    SoundComponent& Sound() { return sound_; }
+    WaveList& MenuSounds() { return menuSounds_; }
+    platform::Input& Input() { return input_; }
+    WaveList& GameSounds() { return gameSounds_; }
+    Settings* Config() { return config_.get(); }
+    ScreenManager* Screens() { return screens_.get(); }
+    StringTable* Texts() { return texts_.get(); }
+    ScoreBook* Scores() { return scores_.get(); }
+    PictureLoader& Pictures() { return pictures_; }
+    // A loading pass is painting its bar.
+    bool Loading() const { return pictures_.Loading(); }
 
     // EventSink.
     void KeyDown(VirtualKey key, ShiftState shift) override { FormKeyDown(key, shift); }
@@ -133,25 +105,50 @@ public:
     bool WindowResized() override;
 
 private:
+    // Whether the display must be restored at the next frame.
+    enum class RestoreState : std::uint8_t {
+        None = 0,             // nothing to do
+        Pending = 1,          // full screen was left and taken again: redraw everything
+        BeforeFirstShow = 2,  // the first activation is the window being shown, not a return
+    };
+
     void DisplayStarting();
     void SurfacesReady();
     void SurfacesReleased();
     void SurfacesRestored();
     void LoadFont(std::u16string_view name);
+    void LoadMenuSounds();
     void SetWindowIcon();
     // Runs an operation whose ordinary errors are shown to the user and then forgotten, as
     // the application's default handler does; fatal errors go on to end the program.
     template <typename F>
     void ShowingErrors(F&& f);
 
+    // The components, in creation order.
+    std::unique_ptr<platform::Display> display_;
+    platform::Application frameTimer_;
+    platform::PictureList menuPictures_;
+    SoundComponent sound_;
+    WaveList menuSounds_;
+    platform::Input input_;
+    WaveList gameSounds_;
+
+    RestoreState restoreState_ = RestoreState::BeforeFirstShow;
+
+    PackageManager& packages_;
+    PictureLoader pictures_;
+    std::unique_ptr<StringTable> texts_;
+    std::unique_ptr<Settings> config_;
+    // Scores.cfg beside the settings file; outlives the screens, whose game hands it its
+    // best scores when it ends.
+    std::unique_ptr<ScoreBook> scores_;
+    std::unique_ptr<ScreenManager> screens_;
+    BitmapFont font_;
+
     std::string settingsPath_;
     platform::SdlKeyNames keyNames_;
     bool created_ = false;
 };
-
-// The cursor picture's size for a display on which 32 layout units are this many pixels wide
-// and high: 24, 32, 48, 64 or 96.
-std::int32_t CursorSizeFor(std::int32_t scaledX32, std::int32_t scaledY32);
 
 // The whole program: packages, window, loop. Returns the exit code.
 int RunProgram();

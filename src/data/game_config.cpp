@@ -1,5 +1,7 @@
 #include "data/game_config.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 
 #include "core/fatal_error.h"
@@ -13,7 +15,9 @@
 namespace bk {
 namespace {
 
-std::u16string Text(ConfigReader& reader) { return Cp1252ToUtf16(reader.ReadShortString("", "")); }
+std::u16string Text(ConfigReader& reader) {
+    return Cp1252ToUtf16(reader.ReadShortString("", ""));
+}
 
 // A list of entries, each in a group named by its index. Every entry takes bytes of the
 // file, so a damaged count ends at the end of the data instead of allocating for it.
@@ -129,6 +133,21 @@ std::u16string GameDescription::YearText(const StringTable* texts) const {
         return Year;
     }
     return u"19..";
+}
+
+std::int32_t DeviceHeightOnDisplay(const GameConfig& config, std::int32_t displayHeight) {
+    // The logical screen the device picture is fitted to.
+    constexpr std::int64_t kLogicalWidth = 640;
+    constexpr std::int64_t kLogicalHeight = 480;
+    // A damaged description may give the device no width; it then takes no height rather than
+    // ending the program in a division by zero.
+    if (config.DeviceWidth == 0) {
+        return 0;
+    }
+    std::int64_t height = std::int64_t{config.DeviceHeight} * kLogicalWidth * displayHeight /
+                          (std::int64_t{config.DeviceWidth} * kLogicalHeight);
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(height, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
 }
 
 }  // namespace bk

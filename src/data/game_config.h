@@ -31,7 +31,6 @@ struct SegmentEntry {
     std::uint16_t Width = 0;
     std::uint16_t Height = 0;
     std::u16string FileName;
-    std::int32_t ImageIndex = -1;  // the segment's picture, once prepared
 };
 
 struct ButtonEntry {
@@ -66,6 +65,11 @@ struct GameConfig {
     // encoding would honour.
     void ReadFrom(ConfigReader& reader);
 };
+
+// The height in display pixels of the device picture when its width fills the 640-unit
+// logical width of a display `displayHeight` pixels high; 0 for a description whose device has
+// no width.
+std::int32_t DeviceHeightOnDisplay(const GameConfig& config, std::int32_t displayHeight);
 
 // The name of the package's description entry: the first entry, in stored order, whose
 // extension is ".CFG" in any case. Fatal "Cannot find config file in zip-file" when none is.

@@ -16,9 +16,6 @@ namespace bk {
 namespace {
 
 constexpr std::uint32_t kTickMs = 10;
-// The logical screen the device picture is fitted to.
-constexpr std::int64_t kLogicalWidth = 640;
-constexpr std::int64_t kLogicalHeight = 480;
 
 }  // namespace
 
@@ -127,15 +124,7 @@ void GameRunner::Autoplay(ButtonMask& buttons) {
 }
 
 std::int32_t GameRunner::DeviceHeightOnDisplay(std::int32_t displayHeight) const {
-    // A damaged description may give the device no width; it then takes no height rather than
-    // ending the program in a division by zero.
-    if (Config.DeviceWidth == 0) {
-        return 0;
-    }
-    std::int64_t height = std::int64_t{Config.DeviceHeight} * kLogicalWidth * displayHeight /
-                          (std::int64_t{Config.DeviceWidth} * kLogicalHeight);
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(height, std::numeric_limits<std::int32_t>::min(),
-                                                              std::numeric_limits<std::int32_t>::max()));
+    return bk::DeviceHeightOnDisplay(Config, displayHeight);
 }
 
 }  // namespace bk

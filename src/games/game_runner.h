@@ -38,8 +38,6 @@ public:
     GameConfig Config;
     GameDriver Driver;
     std::unique_ptr<TickTimer> Timer;
-    std::int32_t DeviceImage = -1;   // the device picture, once the game's pictures are ready
-    std::int32_t PressedImage = -1;  // the pressed-buttons picture, likewise
 
     // Empties the list and fills it with the game's sounds in the description's order, noting
     // each sound's item in its entry. Fatal "Cannot load wave-file " + name for any sound that

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "screens/information_screens.h"
 #include "core/text.h"
+#include "screens/information_screens.h"
 #include "ui/screen_manager.h"
 
 namespace bk {
@@ -17,24 +17,11 @@ constexpr int kMaxHelpTexts = 40;
 
 ExitScreen::ExitScreen(ScreenManager& m)
     : Screen(m),
-      YesButton(Make<ImageButton>(
-          [this](Widget&) {
-              Manager().PlayClickSound();
-              Manager().Quit();
-          },
-          m.Pictures.Yes1, m.Pictures.Yes0, 96, 416)),
-      CreditsButton(Make<ImageButton>(
-          [this](Widget&) {
-              Manager().PlayClickSound();
-              Manager().ShowScreen(HallOfFameScreenIndex);
-          },
-          m.Pictures.Credits1, m.Pictures.Credits0, 256, 416)),
-      NoButton(Make<ImageButton>(
-          [this](Widget&) {
-              Manager().PlayClickSound();
-              Manager().ShowGameSelection();
-          },
-          m.Pictures.No1, m.Pictures.No0, 416, 416)),
+      YesButton(Make<ImageButton>([this](Widget&) { Manager().Quit(); }, m.Pictures.Yes1, m.Pictures.Yes0, 96, 416)),
+      CreditsButton(Make<ImageButton>([this](Widget&) { Manager().ShowScreen(HallOfFameScreenIndex); },
+                                      m.Pictures.Credits1, m.Pictures.Credits0, 256, 416)),
+      NoButton(Make<ImageButton>([this](Widget&) { Manager().ShowGameSelection(); }, m.Pictures.No1, m.Pictures.No0,
+                                 416, 416)),
       ScrollUpButton(MakeScrollArrow(*this, -1, [this](std::int64_t lines) { Scroll(lines); })),
       ScrollDownButton(MakeScrollArrow(*this, 1, [this](std::int64_t lines) { Scroll(lines); })) {}
 
@@ -96,7 +83,7 @@ void ExitScreen::Scroll(std::int64_t delta) {
 void ExitScreen::Draw() {
     ScreenManager& m = Manager();
     ShowArrows();
-    m.FillRect({0, 0, m.BufferWidth(), m.BufferHeight()}, 0x000000);
+    m.Canvas().FillRect({0, 0, m.BufferWidth(), m.BufferHeight()}, 0x000000);
     Screen::Draw();
     m.DrawPicture(m.Pictures.CaptionExitGame);
 
@@ -122,7 +109,7 @@ void ExitScreen::KeyDown(VirtualKey& key, ShiftState shift) {
     }
     switch (key) {
         case VK_ESCAPE:
-            NoButton.OnClick(NoButton);
+            NoButton.Click();
             return;
         case VK_LEFT:
             FocusNext(false);
@@ -134,7 +121,7 @@ void ExitScreen::KeyDown(VirtualKey& key, ShiftState shift) {
         case VK_RETURN:
             // Straight after arriving, with the mouse away from the buttons, Enter means Yes.
             if (ActiveWidget() == nullptr) {
-                YesButton.OnClick(YesButton);
+                YesButton.Click();
                 return;
             }
             break;

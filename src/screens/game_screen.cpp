@@ -11,7 +11,6 @@
 #include "games/game_runner.h"
 #include "platform/display.h"
 #include "platform/input.h"
-#include "platform/picture_list.h"
 #include "ui/screen_manager.h"
 
 namespace bk {
@@ -29,10 +28,6 @@ std::int32_t MulDiv(std::int32_t a, std::int32_t b, std::int32_t c) {
     return static_cast<std::int32_t>(rounded);
 }
 
-constexpr ButtonMask Bit(int bit) {
-    return ButtonMask{1} << bit;
-}
-
 // Diagonals the joystick remembers, and the bit each presses.
 enum Diagonal : std::uint8_t { NoDiagonal = 0, UpLeft = 1, UpRight = 2, DownLeft = 3, DownRight = 4 };
 // The pad's table gives the device buttons by their bits.
@@ -43,13 +38,9 @@ constexpr ButtonMask kDiagonalBits[5] = {0, ButtonUpLeft, ButtonUpRight, ButtonD
 
 }  // namespace
 
-DeviceButton::DeviceButton(Screen& screen, GameScreen& game, std::uint16_t code, const std::int32_t& pressedImage,
-                           std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height)
-    : Widget(screen, left, top, width, height),
-      Code(code),
-      Bit(static_cast<std::uint8_t>(code - 1)),
-      PressedImage(pressedImage),
-      game_(game) {
+DeviceButton::DeviceButton(Screen& screen, GameScreen& game, std::uint16_t code, std::int32_t left, std::int32_t top,
+                           std::int32_t width, std::int32_t height)
+    : Widget(screen, left, top, width, height), Code(code), Bit(static_cast<std::uint8_t>(code - 1)), game_(game) {
     TabStop = false;
 }
 
@@ -62,14 +53,9 @@ void DeviceButton::Paint() {
     if (Owner().ActiveWidget() != this && !PressedLook()) {
         return;
     }
-    ScreenManager& m = Manager();
-    if (m.Links().DevicePictures == nullptr) {
-        return;
+    if (platform::Display* display = Manager().Display) {
+        game_.View().DrawPressed(display->BackBuffer(), display->ClipList(), DisplayRect());
     }
-    Rect r = DisplayRect();
-    std::int32_t top = game_.DeviceTop();
-    m.DrawListPicturePart(*m.Links().DevicePictures, PressedImage, {r.Left, r.Top - top, r.Right, r.Bottom - top},
-                          r.Left, r.Top);
 }
 
 void DeviceButton::MouseMove(ShiftState shift, int x, int y) {
@@ -110,40 +96,52 @@ void DeviceButton::ReportDirty() {
 
 GameScreen::GameScreen(ScreenManager& m)
     : Screen(m),
-      BackButton(Make<ImageButton>(
-          [this](Widget&) {
-              Manager().ShowGameSelection();
-              Manager().PlayClickSound();
-          },
-          m.Pictures.Back1, m.Pictures.Back0, 16, 0)),
-      GameAButton(Make<ImageButton>(
-          [this](Widget&) {
-              OneShotMask = ButtonGameA;
-              Manager().PlayClickSound();
-          },
-          m.Pictures.GameA1, m.Pictures.GameA0, 176, 0)),
-      GameBButton(Make<ImageButton>(
-          [this](Widget&) {
-              OneShotMask = ButtonGameB;
-              Manager().PlayClickSound();
-          },
-          m.Pictures.GameB1, m.Pictures.GameB0, 336, 0)),
+      BackButton(Make<ImageButton>([this](Widget&) { Manager().ShowGameSelection(); }, m.Pictures.Back1,
+                                   m.Pictures.Back0, 16, 0)),
+      GameAButton(Make<ImageButton>([this](Widget&) { OneShotMask = ButtonGameA; }, m.Pictures.GameA1,
+                                    m.Pictures.GameA0, 176, 0)),
+      GameBButton(Make<ImageButton>([this](Widget&) { OneShotMask = ButtonGameB; }, m.Pictures.GameB1,
+                                    m.Pictures.GameB0, 336, 0)),
       PauseButton(Make<ImageButton>(
           [this](Widget&) {
               Paused = !Paused;
-              Manager().PlayClickSound();
               PauseButton.Invalidate();
           },
           m.Pictures.Pause1, m.Pictures.Pause0, 496, 0)) {}
 
 GameScreen::~GameScreen() {
     SetActiveWidget(nullptr);
+    view_.Clear();
     runner_.reset();
 }
 
 std::int32_t GameScreen::DeviceTop() const {
     const ScreenManager& m = Manager();
     return runner_ ? m.BufferHeight() - runner_->DeviceHeightOnDisplay(m.BufferHeight()) : m.BufferHeight();
+}
+
+void GameScreen::BeginDevicePictures() {
+    if (!runner_) {
+        view_.Clear();
+        return;
+    }
+    ScreenManager& m = Manager();
+    PackageManager& packages = m.Packages;
+    const zip::PackageArchive& package = *runner_->Package;
+    view_.BeginPictures(
+        runner_->Config,
+        [&packages, &package](std::u16string_view name) { return packages.LoadPictureFrom(package, name); },
+        m.BufferWidth(), m.BufferHeight(), m.Config.HighQualityScaling);
+}
+
+void GameScreen::LoadDevicePicture(std::size_t segment) {
+    if (runner_) {
+        view_.LoadSegmentPicture(segment);
+    }
+}
+
+void GameScreen::FinishDevicePictures() {
+    view_.FinishPictures();
 }
 
 void GameScreen::Activate() {
@@ -162,6 +160,7 @@ void GameScreen::Activate() {
         FreeWidget(button);
     }
     DeviceButtons.clear();
+    view_.Clear();
     runner_.reset();
     runner_ = std::make_unique<GameRunner>(m.Packages.GameAt(static_cast<std::size_t>(gameIndex)).Package(), m.Scores);
     runner_->Timer->SetOnTimer([this] { Tick(); });
@@ -192,8 +191,7 @@ void GameScreen::CreateDeviceButtons() {
         std::int32_t top = scale(entry.Top) + off - 2;
         std::int32_t right = scale(entry.Left) + scale(entry.Width) + 4;
         std::int32_t bottom = scale(entry.Top) + off + scale(entry.Height) + 4;
-        DeviceButtons.push_back(
-            &Make<DeviceButton>(*this, entry.Code, runner_->PressedImage, left, top, right - left, bottom - top));
+        DeviceButtons.push_back(&Make<DeviceButton>(*this, entry.Code, left, top, right - left, bottom - top));
     }
 }
 
@@ -227,14 +225,17 @@ void GameScreen::ReadKeyboard() {
         }
         return true;
     };
-    const std::pair<ShortCut, int> bindings[] = {
-        {s.GameAShortCut, 0},    {s.GameBShortCut, 1},     {s.TimeShortCut, 2},       {s.AlarmShortCut, 3},
-        {s.ResetShortCut, 4},    {s.LeftShortCut, 5},      {s.RightShortCut, 6},      {s.UpLeftShortCut, 9},
-        {s.UpRightShortCut, 10}, {s.DownLeftShortCut, 11}, {s.DownRightShortCut, 12},
+    const std::pair<ShortCut, ButtonMask> bindings[] = {
+        {s.GameAShortCut, ButtonGameA},         {s.GameBShortCut, ButtonGameB},
+        {s.TimeShortCut, ButtonTime},           {s.AlarmShortCut, ButtonAlarm},
+        {s.ResetShortCut, ButtonReset},         {s.LeftShortCut, ButtonLeft},
+        {s.RightShortCut, ButtonRight},         {s.UpLeftShortCut, ButtonUpLeft},
+        {s.UpRightShortCut, ButtonUpRight},     {s.DownLeftShortCut, ButtonDownLeft},
+        {s.DownRightShortCut, ButtonDownRight},
     };
-    for (auto [shortCut, bit] : bindings) {
+    for (auto [shortCut, button] : bindings) {
         if (held(shortCut)) {
-            KeyboardMask |= Bit(bit);
+            KeyboardMask |= button;
         }
     }
 }
@@ -343,8 +344,8 @@ void GameScreen::Update() {
     for (std::size_t i = 0; i < Segments.size(); ++i) {
         if (Segments[i] != PreviousSegments[i]) {
             PreviousSegments[i] = Segments[i];
-            if (i < m.SegmentPlacements.size()) {
-                m.InvalidateRect(m.SegmentPlacements[i]);
+            if (i < view_.SegmentPlacements().size()) {
+                m.InvalidateRect(view_.SegmentPlacements()[i]);
             }
         }
     }
@@ -356,29 +357,12 @@ void GameScreen::Update() {
 
 void GameScreen::Draw() {
     ScreenManager& m = Manager();
-    const ScreenLinks& links = m.Links();
-    bool device = runner_ && links.DevicePictures != nullptr && links.SegmentPictures != nullptr &&
-                  links.DevicePictures->Attached() && links.DevicePictures->Valid(runner_->DeviceImage);
+    bool device = runner_ && view_.Ready();
     // The device picture is opaque and as wide as the screen: black is needed only above it.
-    m.FillRect({0, 0, m.BufferWidth(), device ? DeviceTop() : m.BufferHeight()}, 0x000000);
-    if (device) {
-        m.DrawListPicture(*links.DevicePictures, runner_->DeviceImage, 0, DeviceTop());
-        const auto& entries = runner_->Config.Segments;
-        std::size_t count = std::min({Segments.size(), entries.size(), m.SegmentPlacements.size()});
-        // A real LCD shows its unlit segments faintly; at 0 they are not drawn at all.
-        int shadow = std::clamp(m.Config.LcdShadow, 0, kMaxLcdShadow);
-        for (std::size_t i = 0; shadow > 0 && i < count; ++i) {
-            if (Segments[i] == 0) {
-                const Rect& at = m.SegmentPlacements[i];
-                m.DrawListPictureBlended(*links.SegmentPictures, entries[i].ImageIndex, at.Left, at.Top, shadow);
-            }
-        }
-        for (std::size_t i = 0; i < count; ++i) {
-            if (Segments[i] != 0) {
-                const Rect& at = m.SegmentPlacements[i];
-                m.DrawListPicture(*links.SegmentPictures, entries[i].ImageIndex, at.Left, at.Top);
-            }
-        }
+    m.Canvas().FillRect({0, 0, m.BufferWidth(), device ? DeviceTop() : m.BufferHeight()}, 0x000000);
+    if (device && m.Display != nullptr) {
+        view_.Draw(m.Display->BackBuffer(), m.Display->ClipList(), Segments,
+                   std::clamp(m.Config.LcdShadow, 0, kMaxLcdShadow));
     }
     Screen::Draw();
     if (Paused) {
@@ -407,7 +391,7 @@ void GameScreen::Draw() {
 
 void GameScreen::KeyDown(VirtualKey& key, ShiftState shift) {
     if (key == VK_ESCAPE) {
-        BackButton.OnClick(BackButton);
+        BackButton.Click();
     } else if (key == VK_PAUSE) {
         PauseButton.Click();
     } else {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "games/game_driver.h"
+#include "ui/device_view.h"
 #include "ui/screen.h"
 #include "ui/widget.h"
 
@@ -21,12 +22,11 @@ class GameScreen;
 // button down, and the pressed-buttons picture shows through it while it is held or hovered.
 class DeviceButton : public Widget {
 public:
-    DeviceButton(Screen& screen, GameScreen& game, std::uint16_t code, const std::int32_t& pressedImage,
-                 std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height);
+    DeviceButton(Screen& screen, GameScreen& game, std::uint16_t code, std::int32_t left, std::int32_t top,
+                 std::int32_t width, std::int32_t height);
 
     std::uint16_t Code;
     std::uint8_t Bit;
-    const std::int32_t& PressedImage;
     std::uint8_t ShownPressed = 0;
 
     // Held on the keyboard, a game controller or by the automatic player.
@@ -54,6 +54,14 @@ public:
 
     // The running game, or none before the first game is chosen.
     GameRunner* Runner() const { return runner_.get(); }
+    // The running game's handheld as the display shows it.
+    DeviceView& View() { return view_; }
+    const DeviceView& View() const { return view_; }
+    // The steps that prepare the running game's pictures for the display as it is now (the
+    // loading screen's, or the loader's after a change of display); nothing without a game.
+    void BeginDevicePictures();
+    void LoadDevicePicture(std::size_t segment);
+    void FinishDevicePictures();
     ButtonMask KeyboardMask = 0;
     ButtonMask JoystickMask = 0;
     // Device buttons held on a game controller this tick.
@@ -91,6 +99,7 @@ private:
     void SizeSegments();
 
     std::unique_ptr<GameRunner> runner_;
+    DeviceView view_;
 };
 
 }  // namespace bk

@@ -4,11 +4,12 @@
 #include <string>
 
 #include "core/random.h"
+#include "core/text.h"
 #include "data/game_config.h"
 #include "data/package_manager.h"
 #include "data/settings.h"
 #include "data/string_table.h"
-#include "core/text.h"
+#include "ui/page_arrows.h"
 #include "ui/screen_manager.h"
 
 namespace bk {
@@ -23,18 +24,10 @@ constexpr struct {
 
 GameSelectScreen::GameSelectScreen(ScreenManager& m)
     : Screen(m),
-      ExitButton(Make<ImageButton>(
-          [this](Widget&) {
-              Manager().PlayClickSound();
-              Manager().ShowScreen(ExitScreenIndex);
-          },
-          m.Pictures.Exit1, m.Pictures.Exit0, 16, 416)),
-      SettingsButton(Make<ImageButton>(
-          [this](Widget&) {
-              Manager().PlayClickSound();
-              Manager().ShowScreen(GraphicsSettingsPageIndex);
-          },
-          m.Pictures.Settings1, m.Pictures.Settings0, 176, 416)),
+      ExitButton(Make<ImageButton>([this](Widget&) { Manager().ShowScreen(ExitScreenIndex); }, m.Pictures.Exit1,
+                                   m.Pictures.Exit0, 16, 416)),
+      SettingsButton(Make<ImageButton>([this](Widget&) { Manager().ShowScreen(GraphicsSettingsPageIndex); },
+                                       m.Pictures.Settings1, m.Pictures.Settings0, 176, 416)),
       RandomButton(Make<ImageButton>(
           [this](Widget&) {
               SelectGame(Random(GameCount()));
@@ -42,21 +35,12 @@ GameSelectScreen::GameSelectScreen(ScreenManager& m)
           },
           m.Pictures.Random1, m.Pictures.Random0, 336, 416)),
       PlayButton(Make<ImageButton>([this](Widget&) { ShowPlay(); }, m.Pictures.Play1, m.Pictures.Play0, 496, 416)),
-      InformationButton(Make<ImageButton>(
-          [this](Widget&) {
-              Manager().PlayClickSound();
-              Manager().ShowScreen(InformationScreenIndex);
-          },
-          m.Pictures.Information1, m.Pictures.Information0, 16, 64)),
-      InstructionsButton(Make<ImageButton>(
-          [this](Widget&) {
-              Manager().PlayClickSound();
-              Manager().ShowScreen(InstructionsScreenIndex);
-          },
-          m.Pictures.Instructions1, m.Pictures.Instructions0, 176, 64)),
+      InformationButton(Make<ImageButton>([this](Widget&) { Manager().ShowScreen(InformationScreenIndex); },
+                                          m.Pictures.Information1, m.Pictures.Information0, 16, 64)),
+      InstructionsButton(Make<ImageButton>([this](Widget&) { Manager().ShowScreen(InstructionsScreenIndex); },
+                                           m.Pictures.Instructions1, m.Pictures.Instructions0, 176, 64)),
       ViewButton(Make<ImageButton>(
           [this](Widget&) {
-              Manager().PlayClickSound();
               Manager().Config.MenuIndex = Manager().Config.MenuIndex == 0 ? 1 : 0;
               Manager().ShowGameSelection();
           },
@@ -87,7 +71,7 @@ void GameSelectScreen::Activate() {
 
 void GameSelectScreen::Draw() {
     ScreenManager& m = Manager();
-    m.FillRect({0, 0, m.BufferWidth(), m.BufferHeight()}, 0x000000);
+    m.Canvas().FillRect({0, 0, m.BufferWidth(), m.BufferHeight()}, 0x000000);
     m.DrawPicture(m.Pictures.CaptionSelectGame);
     Screen::Draw();
     std::u16string counter = DecimalText(std::int64_t{m.Config.GameIndex} + 1) + u"/" + DecimalText(GameCount());
@@ -96,7 +80,7 @@ void GameSelectScreen::Draw() {
 
 void GameSelectScreen::KeyDown(VirtualKey& key, ShiftState shift) {
     if (key == VK_ESCAPE) {
-        ExitButton.OnClick(ExitButton);
+        ExitButton.Click();
     } else if (key == VK_RETURN) {
         ShowPlay();
     } else {
@@ -113,68 +97,26 @@ void GameSelectScreen::MouseWheel(int delta) {
 
 GameTile::GameTile(Screen& screen, GameGridScreen& grid, std::int32_t slot, std::int32_t left, std::int32_t top,
                    std::int32_t width, std::int32_t height)
-    : Widget(screen, left, top, width, height), Slot(slot), grid_(grid) {
-    TabStop = false;
+    : PictureTile(screen, slot, left, top, width, height, 96, 200), grid_(grid) {
     OnClick = [this](Widget&) { grid_.SelectGame(grid_.FirstShown + Slot); };
     OnDoubleClick = [this](Widget&) { grid_.ShowPlay(); };
 }
 
-void GameTile::SetSelected(bool selected) {
-    if (selected != Selected) {
-        Selected = selected;
-        Invalidate();
-    }
-}
-
-void GameTile::Paint() {
+bool GameTile::Content(std::int32_t& picture, std::u16string& nameId) const {
     std::int32_t index = grid_.FirstShown + Slot;
-    if (!Visible() || index >= grid_.GameCount()) {
-        return;
+    if (index >= grid_.GameCount()) {
+        return false;
     }
-    ScreenManager& m = Manager();
-    const GameDescription& game = m.Packages.GameAt(static_cast<std::size_t>(index));
-    m.DrawPictureAt(Left(), Top(), Selected ? game.PreviewImage2 : game.PreviewImage1);
-    std::u16string name = m.FitText(m.LocalText(game.Name), m.ScaleX(200));
-    m.DrawTextCentered(m.ScaleX(Left()), m.ScaleX(Left()) + m.ScaleX(144), m.ScaleY(Top() + 96), name, Selected);
-}
-
-void GameTile::ReportDirty() {
-    if (!Dirty()) {
-        return;
-    }
-    ScreenManager& m = Manager();
-    m.InvalidateRect(DisplayRect());
-    // The name may be wider than the picture.
-    m.InvalidateRect(m.ScaleRect({Left() - 28, Top() + 96, Left() + Width() + 28, Top() + 96 + m.GlyphHeight()}));
-    ClearDirty();
-}
-
-void GameTile::Enter() {
-    // Hovering a tile is quiet, unlike the buttons.
-    Manager().MuteSounds();
-    Widget::Enter();
-    Manager().UnmuteSounds();
-}
-
-void GameTile::Click() {
-    Widget::Click();
-    SetSelected(true);
+    const GameDescription& game = Manager().Packages.GameAt(static_cast<std::size_t>(index));
+    picture = Selected ? game.PreviewImage2 : game.PreviewImage1;
+    nameId = game.Name;
+    return true;
 }
 
 GameGridScreen::GameGridScreen(ScreenManager& m)
     : GameSelectScreen(m),
-      PageLeftButton(Make<ImageButton>(
-          [this](Widget&) {
-              Manager().PlayClickSound();
-              SetFirstShown(FirstShown - 6);
-          },
-          m.Pictures.Left1, m.Pictures.Left0, 0, 176, 16, 128)),
-      PageRightButton(Make<ImageButton>(
-          [this](Widget&) {
-              Manager().PlayClickSound();
-              SetFirstShown(FirstShown + 6);
-          },
-          m.Pictures.Right1, m.Pictures.Right0, 624, 176, 16, 128)) {
+      PageLeftButton(MakePageArrow(*this, -1, 0, [this](std::int32_t d) { SetFirstShown(FirstShown + 6 * d); })),
+      PageRightButton(MakePageArrow(*this, 1, 0, [this](std::int32_t d) { SetFirstShown(FirstShown + 6 * d); })) {
     PageLeftButton.TabStop = false;
     PageRightButton.TabStop = false;
     for (std::int32_t k = 0; k < 6; ++k) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "ui/picture_tile.h"
 #include "ui/screen.h"
 #include "ui/widget.h"
 
@@ -38,17 +39,13 @@ public:
 };
 
 // A preview tile of the grid: the game's picture with its name below.
-class GameTile : public Widget {
+class GameTile : public PictureTile {
 public:
     GameTile(Screen& screen, class GameGridScreen& grid, std::int32_t slot, std::int32_t left, std::int32_t top,
              std::int32_t width, std::int32_t height);
-    std::int32_t Slot;
-    bool Selected = false;
-    void SetSelected(bool selected);
-    void Paint() override;
-    void ReportDirty() override;
-    void Enter() override;
-    void Click() override;
+
+protected:
+    bool Content(std::int32_t& picture, std::u16string& nameId) const override;
 
 private:
     GameGridScreen& grid_;

@@ -6,10 +6,10 @@
 #include <optional>
 
 #include "core/rect.h"
+#include "core/text.h"
 #include "core/wide_string_list.h"
 #include "data/string_table.h"
 #include "platform/timer.h"
-#include "core/text.h"
 #include "ui/screen_manager.h"
 
 namespace bk {
@@ -66,16 +66,10 @@ std::int32_t HighestCreditNumber(const WideStringList& keys) {
 
 HallOfFameScreen::HallOfFameScreen(ScreenManager& m)
     : Screen(m),
-      BackButton(Make<ImageButton>(
-          [this](Widget&) {
-              Manager().PlayClickSound();
-              Manager().ShowScreen(ExitScreenIndex);
-          },
-          m.Pictures.Back1, m.Pictures.Back0, 16, 416)),
+      BackButton(MakeBackButton(*this, [this] { Manager().ShowScreen(ExitScreenIndex); })),
       PauseButton(Make<ImageButton>(
           [this](Widget& button) {
               Paused = !Paused;
-              Manager().PlayClickSound();
               button.Invalidate();
           },
           m.Pictures.Pause1, m.Pictures.Pause0, 496, 416)),
@@ -126,7 +120,7 @@ void HallOfFameScreen::Update() {
 
 void HallOfFameScreen::Draw() {
     ScreenManager& m = Manager();
-    m.FillRect({0, 0, m.BufferWidth(), m.BufferHeight()}, 0x000000);
+    m.Canvas().FillRect({0, 0, m.BufferWidth(), m.BufferHeight()}, 0x000000);
 
     // The fraction of a line the roll has moved, rounded to the nearest pixel (halves up).
     const std::int64_t lineH = m.ScaleY(m.GlyphHeight());
@@ -146,8 +140,8 @@ void HallOfFameScreen::Draw() {
     }
     // Lines are hidden where they leave the roll area, below it and in the caption's lower
     // band above it, which is not redrawn as the roll moves.
-    m.FillRect({0, m.ScaleY(kRollArea.Bottom), m.ScaleX(640), m.ScaleY(480)}, 0x000000);
-    m.FillRect({0, m.ScaleY(64), m.ScaleX(640), m.ScaleY(kRollArea.Top)}, 0x000000);
+    m.Canvas().FillRect({0, m.ScaleY(kRollArea.Bottom), m.ScaleX(640), m.ScaleY(480)}, 0x000000);
+    m.Canvas().FillRect({0, m.ScaleY(64), m.ScaleX(640), m.ScaleY(kRollArea.Top)}, 0x000000);
 
     Screen::Draw();
     if (Paused) {
@@ -159,7 +153,7 @@ void HallOfFameScreen::Draw() {
 void HallOfFameScreen::KeyDown(VirtualKey& key, ShiftState shift) {
     switch (key) {
         case VK_ESCAPE:
-            BackButton.OnClick(BackButton);
+            BackButton.Click();
             break;
         case VK_LEFT:
             FocusNext(false);

@@ -4,12 +4,14 @@
 #include <limits>
 #include <vector>
 
+#include "core/text.h"
 #include "data/game_config.h"
 #include "data/package_manager.h"
 #include "data/settings.h"
 #include "data/string_table.h"
 #include "screens/game_select_screen.h"
-#include "core/text.h"
+#include "screens/screen_set.h"
+#include "ui/page_arrows.h"
 #include "ui/screen_manager.h"
 
 namespace bk {
@@ -152,8 +154,7 @@ ImageButton& MakeScrollArrow(Screen& screen, std::int64_t lines, std::function<v
             m.PlayClickSound();
             scroll(lines);
         },
-        up ? m.Pictures.Up1 : m.Pictures.Down1, up ? m.Pictures.Up0 : m.Pictures.Down0, up ? 128 : 384, 400, 128,
-        16);
+        up ? m.Pictures.Up1 : m.Pictures.Down1, up ? m.Pictures.Up0 : m.Pictures.Down0, up ? 128 : 384, 400, 128, 16);
     arrow.TabStop = false;
     return arrow;
 }
@@ -206,28 +207,13 @@ InfoColumnWidths LayoutInfoColumns(std::int32_t widestLabel, std::int32_t widest
 GameAboutScreen::GameAboutScreen(ScreenManager& m, std::uint8_t otherScreen, const std::int32_t& otherHighlight,
                                  const std::int32_t& otherNormal)
     : Screen(m),
-      BackButton(Make<ImageButton>(
-          [this](Widget&) {
-              Manager().PlayClickSound();
-              Manager().ShowGameSelection();
-          },
-          m.Pictures.Back1, m.Pictures.Back0, 16, 416)),
-      OtherButton(Make<ImageButton>(
-          [this, otherScreen](Widget&) {
-              Manager().PlayClickSound();
-              Manager().ShowScreen(otherScreen);
-          },
-          otherHighlight, otherNormal, 256, 416)),
-      PlayButton(Make<ImageButton>(
-          [this](Widget&) {
-              Manager().PlayClickSound();
-              Manager().ShowScreen(GameScreenIndex);
-          },
-          m.Pictures.Play1, m.Pictures.Play0, 496, 416)),
-      PageLeftButton(
-          Make<ImageButton>([this](Widget&) { StepGame(-1); }, m.Pictures.Left1, m.Pictures.Left0, 16, 176, 16, 128)),
-      PageRightButton(Make<ImageButton>([this](Widget&) { StepGame(1); }, m.Pictures.Right1, m.Pictures.Right0, 608,
-                                        176, 16, 128)) {
+      BackButton(MakeBackButton(*this, [this] { Manager().ShowGameSelection(); })),
+      OtherButton(Make<ImageButton>([this, otherScreen](Widget&) { Manager().ShowScreen(otherScreen); }, otherHighlight,
+                                    otherNormal, 256, 416)),
+      PlayButton(Make<ImageButton>([this](Widget&) { Manager().ShowScreen(GameScreenIndex); }, m.Pictures.Play1,
+                                   m.Pictures.Play0, 496, 416)),
+      PageLeftButton(MakePageArrow(*this, -1, 16, [this](std::int32_t d) { StepGame(d); })),
+      PageRightButton(MakePageArrow(*this, 1, 16, [this](std::int32_t d) { StepGame(d); })) {
     PageLeftButton.TabStop = false;
     PageRightButton.TabStop = false;
 }
@@ -250,7 +236,7 @@ void GameAboutScreen::StepGame(std::int32_t delta) {
     std::int64_t target = std::int64_t{m.Config.GameIndex} + delta;
     target = std::clamp<std::int64_t>(target, std::numeric_limits<std::int32_t>::min(),
                                       std::numeric_limits<std::int32_t>::max());
-    m.Grid().SelectGame(static_cast<std::int32_t>(target));
+    GridScreenOf(m).SelectGame(static_cast<std::int32_t>(target));
     Activate();
 }
 
@@ -268,7 +254,7 @@ void GameAboutScreen::Update() {
 void GameAboutScreen::DrawBackdrop(std::int32_t caption) {
     ScreenManager& m = Manager();
     ShowArrows();
-    m.FillRect({0, 0, m.BufferWidth(), m.BufferHeight()}, 0x000000);
+    m.Canvas().FillRect({0, 0, m.BufferWidth(), m.BufferHeight()}, 0x000000);
     Screen::Draw();
     m.DrawPicture(caption);
     std::u16string counter = DecimalText(std::int64_t{m.Config.GameIndex} + 1) + u"/" + DecimalText(GameCount());
@@ -350,10 +336,10 @@ void InformationScreen::KeyDown(VirtualKey& key, ShiftState shift) {
             StepGame(1);
             break;
         case VK_RETURN:
-            PlayButton.OnClick(PlayButton);
+            PlayButton.Click();
             break;
         case VK_ESCAPE:
-            BackButton.OnClick(BackButton);
+            BackButton.Click();
             break;
         default:
             Screen::KeyDown(key, shift);
@@ -485,10 +471,10 @@ void InstructionsScreen::KeyDown(VirtualKey& key, ShiftState shift) {
             }
             return;
         case VK_RETURN:
-            PlayButton.OnClick(PlayButton);
+            PlayButton.Click();
             return;
         case VK_ESCAPE:
-            BackButton.OnClick(BackButton);
+            BackButton.Click();
             return;
         default:
             break;

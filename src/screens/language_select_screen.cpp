@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <string>
 
+#include "core/text.h"
 #include "data/language.h"
 #include "data/package_manager.h"
 #include "data/settings.h"
 #include "data/string_table.h"
-#include "core/text.h"
+#include "ui/page_arrows.h"
 #include "ui/screen_manager.h"
 #include "ui/window_services.h"
 
@@ -38,84 +39,32 @@ constexpr std::int32_t kNameWidth = 200;
 
 LanguageTile::LanguageTile(Screen& screen, LanguageSelectScreen& languages, std::int32_t slot, std::int32_t left,
                            std::int32_t top, std::int32_t height)
-    : Widget(screen, left, top, kTileWidth, height), Slot(slot), languages_(languages) {
-    TabStop = false;
+    : PictureTile(screen, slot, left, top, kTileWidth, height, kNameTop, kNameWidth), languages_(languages) {
     OnClick = [this](Widget&) { languages_.Choose(languages_.FirstShown + Slot); };
     OnDoubleClick = [this](Widget&) { languages_.AcceptLanguage(); };
 }
 
-void LanguageTile::SetSelected(bool selected) {
-    if (selected != Selected) {
-        Selected = selected;
-        Invalidate();
-    }
-}
-
-void LanguageTile::Paint() {
+bool LanguageTile::Content(std::int32_t& picture, std::u16string& nameId) const {
     std::int32_t index = languages_.FirstShown + Slot;
     if (index < 0 || index >= languages_.LanguageCount()) {
-        return;
+        return false;
     }
-    ScreenManager& m = Manager();
-    const Language& language = m.Packages.LanguageAt(static_cast<std::size_t>(index));
+    const Language& language = Manager().Packages.LanguageAt(static_cast<std::size_t>(index));
     // A language package without flags shows only its name.
-    std::int32_t flag = Selected ? language.FlagImage2 : language.FlagImage1;
-    if (flag >= 0) {
-        m.DrawPictureAt(Left(), Top(), flag);
-    }
-    // The name may be a text id, so that a language can be named in the current language.
-    std::u16string name = m.FitText(m.LocalText(language.Name), m.ScaleX(kNameWidth));
-    m.DrawTextCentered(m.ScaleX(Left()), m.ScaleX(Left()) + m.ScaleX(kTileWidth), m.ScaleY(Top() + kNameTop), name,
-                       Selected);
-}
-
-void LanguageTile::ReportDirty() {
-    if (!Dirty()) {
-        return;
-    }
-    ScreenManager& m = Manager();
-    m.InvalidateRect(DisplayRect());
-    // The name is centred under the flag and may be wider than it.
-    std::int32_t overhang = (kNameWidth - kTileWidth) / 2;
-    m.InvalidateRect(m.ScaleRect(
-        {Left() - overhang, Top() + kNameTop, Left() + kTileWidth + overhang, Top() + kNameTop + m.GlyphHeight()}));
-    ClearDirty();
-}
-
-void LanguageTile::Enter() {
-    // Hovering a tile is quiet, unlike the buttons.
-    Manager().MuteSounds();
-    Widget::Enter();
-    Manager().UnmuteSounds();
-}
-
-void LanguageTile::Click() {
-    Widget::Click();
-    SetSelected(true);
+    picture = Selected ? language.FlagImage2 : language.FlagImage1;
+    nameId = language.Name;
+    return true;
 }
 
 LanguageSelectScreen::LanguageSelectScreen(ScreenManager& m)
     : Screen(m),
-      BackButton(Make<ImageButton>(
-          [this](Widget&) {
-              Manager().PlayClickSound();
-              Manager().ShowScreen(GraphicsSettingsPageIndex);
-          },
-          m.Pictures.Back1, m.Pictures.Back0, 16, 416)),
+      BackButton(MakeBackButton(*this, [this] { Manager().ShowScreen(GraphicsSettingsPageIndex); })),
       AcceptButton(
           Make<ImageButton>([this](Widget&) { AcceptLanguage(); }, m.Pictures.Accept1, m.Pictures.Accept0, 496, 416)),
-      PageLeftButton(Make<ImageButton>(
-          [this](Widget&) {
-              Manager().PlayClickSound();
-              SetFirstShown(FirstShown - kTilesPerPage);
-          },
-          m.Pictures.Left1, m.Pictures.Left0, 0, 176, 16, 128)),
-      PageRightButton(Make<ImageButton>(
-          [this](Widget&) {
-              Manager().PlayClickSound();
-              SetFirstShown(FirstShown + kTilesPerPage);
-          },
-          m.Pictures.Right1, m.Pictures.Right0, 624, 176, 16, 128)) {
+      PageLeftButton(
+          MakePageArrow(*this, -1, 0, [this](std::int32_t d) { SetFirstShown(FirstShown + kTilesPerPage * d); })),
+      PageRightButton(
+          MakePageArrow(*this, 1, 0, [this](std::int32_t d) { SetFirstShown(FirstShown + kTilesPerPage * d); })) {
     // The layout is chosen once: the languages are fixed while the program runs.
     std::int32_t count = LanguageCount();
     const Place* layout = kTileLayouts[std::clamp(count, 1, kTilesPerPage) - 1];
@@ -182,7 +131,7 @@ void LanguageSelectScreen::Update() {
 void LanguageSelectScreen::Draw() {
     ScreenManager& m = Manager();
     RefreshAcceptButton();
-    m.FillRect({0, 0, m.BufferWidth(), m.BufferHeight()}, 0x000000);
+    m.Canvas().FillRect({0, 0, m.BufferWidth(), m.BufferHeight()}, 0x000000);
     m.DrawPicture(m.Pictures.CaptionSelectLanguage);
     Screen::Draw();
     std::u16string counter = DecimalText(std::int64_t{Chosen} + 1) + u"/" + DecimalText(LanguageCount());
@@ -192,7 +141,7 @@ void LanguageSelectScreen::Draw() {
 void LanguageSelectScreen::KeyDown(VirtualKey& key, ShiftState shift) {
     switch (key) {
         case VK_ESCAPE:
-            BackButton.OnClick(BackButton);
+            BackButton.Click();
             return;
         case VK_RETURN:
             AcceptLanguage();

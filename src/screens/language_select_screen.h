@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "ui/picture_tile.h"
 #include "ui/screen.h"
 #include "ui/widget.h"
 
@@ -12,19 +13,14 @@ namespace bk {
 
 class LanguageSelectScreen;
 
-class LanguageTile : public Widget {
+// A language's tile: its flag with its name below.
+class LanguageTile : public PictureTile {
 public:
     LanguageTile(Screen& screen, LanguageSelectScreen& languages, std::int32_t slot, std::int32_t left,
                  std::int32_t top, std::int32_t height);
 
-    std::int32_t Slot;
-    bool Selected = false;
-    void SetSelected(bool selected);
-
-    void Paint() override;
-    void ReportDirty() override;
-    void Enter() override;
-    void Click() override;
+protected:
+    bool Content(std::int32_t& picture, std::u16string& nameId) const override;
 
 private:
     LanguageSelectScreen& languages_;

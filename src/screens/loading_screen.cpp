@@ -3,10 +3,9 @@
 #include <cstdint>
 
 #include "games/game_runner.h"
-#include "platform/picture_list.h"
 #include "screens/game_screen.h"
+#include "screens/screen_set.h"
 #include "ui/screen_manager.h"
-#include "ui/window_services.h"
 
 namespace bk {
 
@@ -15,14 +14,8 @@ void LoadingScreen::Activate() {
     firstFrame_ = true;
     LoadStep = 0;
     LoadedSegments = 0;
-    // The game's lists are refilled step by step; nothing may draw from them meanwhile.
-    const ScreenLinks& links = Manager().Links();
-    if (links.DevicePictures != nullptr) {
-        links.DevicePictures->SetAttached(false);
-    }
-    if (links.SegmentPictures != nullptr) {
-        links.SegmentPictures->SetAttached(false);
-    }
+    // The game's pictures are made anew step by step; nothing may draw them meanwhile.
+    GameScreenOf(Manager()).View().SetAttached(false);
 }
 
 void LoadingScreen::Update() {
@@ -30,7 +23,7 @@ void LoadingScreen::Update() {
 }
 
 std::int32_t LoadingScreen::Total() const {
-    GameRunner* runner = Manager().Game().Runner();
+    GameRunner* runner = GameScreenOf(Manager()).Runner();
     return runner != nullptr ? static_cast<std::int32_t>(runner->Config.Segments.size()) : 0;
 }
 
@@ -48,11 +41,11 @@ std::int32_t LoadingScreen::BarWidth() const {
 
 void LoadingScreen::Draw() {
     ScreenManager& m = Manager();
-    m.FillRect({0, 0, m.BufferWidth(), m.BufferHeight()}, 0x000000);
+    m.Canvas().FillRect({0, 0, m.BufferWidth(), m.BufferHeight()}, 0x000000);
     Screen::Draw();
     m.DrawPicture(m.Pictures.CaptionGameLoading);
     m.DrawPicture(m.Pictures.CaptionPleaseWait);
-    m.DrawPicturePart(m.Pictures.Progress, {0, 0, BarWidth(), m.ScaleY(32)}, 0, m.ScaleY(284));
+    m.Canvas().DrawPicturePart(m.Pictures.Progress, {0, 0, BarWidth(), m.ScaleY(32)}, 0, m.ScaleY(284));
     if (busy_) {
         Step();
     }
@@ -60,38 +53,26 @@ void LoadingScreen::Draw() {
 
 void LoadingScreen::Step() {
     ScreenManager& m = Manager();
-    WindowServices* window = m.Window;
+    GameScreen& game = GameScreenOf(m);
     switch (LoadStep) {
         case 0:
             LoadStep = 1;
             break;
         case 1:
-            if (window != nullptr) {
-                window->PrepareGamePictures();
-            }
+            game.BeginDevicePictures();
             LoadStep = 2;
             break;
         case 2:
             if (LoadedSegments < Total()) {
-                if (window != nullptr) {
-                    window->LoadSegmentPicture(static_cast<std::size_t>(LoadedSegments));
-                }
+                game.LoadDevicePicture(static_cast<std::size_t>(LoadedSegments));
                 ++LoadedSegments;
             } else {
                 LoadStep = 3;
             }
             break;
         case 3: {
-            if (window != nullptr) {
-                window->FinishGamePictures();
-            }
-            const ScreenLinks& links = m.Links();
-            if (links.DevicePictures != nullptr) {
-                links.DevicePictures->SetAttached(true);
-            }
-            if (links.SegmentPictures != nullptr) {
-                links.SegmentPictures->SetAttached(true);
-            }
+            game.FinishDevicePictures();
+            game.View().SetAttached(true);
             busy_ = false;
             LoadStep = 4;
             m.ShowScreen(GameScreenIndex);

@@ -85,6 +85,21 @@ constexpr SwitchField kSwitchFields[AdvancedSettingsPage::kRowCount] = {
     {u"SAutomaticMode", &Settings::AutoplayMode},
 };
 
+// The tabs down the left of every settings page.
+struct SettingsTab {
+    std::uint8_t Screen;                      // the screen the tab leads to
+    std::int32_t MenuPictureIds::*Highlight;  // its picture under the mouse
+    std::int32_t MenuPictureIds::*Normal;     // and otherwise
+    std::int32_t Top;                         // layout units; every tab is at x 16
+};
+constexpr SettingsTab kSettingsTabs[] = {
+    {GraphicsSettingsPageIndex, &MenuPictureIds::Graphics1, &MenuPictureIds::Graphics0, 64},
+    {SoundSettingsPageIndex, &MenuPictureIds::Sound1, &MenuPictureIds::Sound0, 128},
+    {ControlsSettingsPageIndex, &MenuPictureIds::Controls1, &MenuPictureIds::Controls0, 192},
+    {AdvancedSettingsPageIndex, &MenuPictureIds::Advanced1, &MenuPictureIds::Advanced0, 256},
+    {LanguageSelectScreenIndex, &MenuPictureIds::Languages1, &MenuPictureIds::Languages0, 320},
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -92,58 +107,36 @@ constexpr SwitchField kSwitchFields[AdvancedSettingsPage::kRowCount] = {
 
 SettingsPage::SettingsPage(ScreenManager& m, std::uint8_t page)
     : Screen(m),
-      BackButton(Make<ImageButton>(
-          [this](Widget&) {
-              Manager().PlayClickSound();
-              Manager().ShowGameSelection();
-          },
-          m.Pictures.Back1, m.Pictures.Back0, 16, 416)),
+      BackButton(MakeBackButton(*this, [this] { Manager().ShowGameSelection(); })),
       AcceptButton(Make<ImageButton>([this](Widget&) { Apply(); }, m.Pictures.Accept1, m.Pictures.Accept0, 496, 416)),
-      GraphicsButton(Make<ImageButton>(
-          [this](Widget&) {
-              Manager().PlayClickSound();
-              Manager().ShowScreen(GraphicsSettingsPageIndex);
-          },
-          m.Pictures.Graphics1, m.Pictures.Graphics0, 16, 64)),
-      SoundButton(Make<ImageButton>(
-          [this](Widget&) {
-              Manager().PlayClickSound();
-              Manager().ShowScreen(SoundSettingsPageIndex);
-          },
-          m.Pictures.Sound1, m.Pictures.Sound0, 16, 128)),
-      ControlsButton(Make<ImageButton>(
-          [this](Widget&) {
-              Manager().PlayClickSound();
-              Manager().ShowScreen(ControlsSettingsPageIndex);
-          },
-          m.Pictures.Controls1, m.Pictures.Controls0, 16, 192)),
-      AdvancedButton(Make<ImageButton>(
-          [this](Widget&) {
-              Manager().PlayClickSound();
-              Manager().ShowScreen(AdvancedSettingsPageIndex);
-          },
-          m.Pictures.Advanced1, m.Pictures.Advanced0, 16, 256)),
-      LanguagesButton(Make<ImageButton>(
-          [this](Widget&) {
-              Manager().PlayClickSound();
-              Manager().ShowScreen(LanguageSelectScreenIndex);
-          },
-          m.Pictures.Languages1, m.Pictures.Languages0, 16, 320)),
+      Tabs(MakeTabs()),
+      GraphicsButton(*Tabs[0]),
+      SoundButton(*Tabs[1]),
+      ControlsButton(*Tabs[2]),
+      AdvancedButton(*Tabs[3]),
+      LanguagesButton(*Tabs[4]),
       ownTabPicture_(TabOf(page).HighlightPicture) {
     TabOf(page).SetVisible(false);
 }
 
-ImageButton& SettingsPage::TabOf(std::uint8_t page) {
-    switch (page) {
-        case SoundSettingsPageIndex:
-            return SoundButton;
-        case ControlsSettingsPageIndex:
-            return ControlsButton;
-        case AdvancedSettingsPageIndex:
-            return AdvancedButton;
-        default:
-            return GraphicsButton;
+std::array<ImageButton*, 5> SettingsPage::MakeTabs() {
+    std::array<ImageButton*, 5> tabs{};
+    const MenuPictureIds& p = Manager().Pictures;
+    for (std::size_t k = 0; k < std::size(kSettingsTabs); ++k) {
+        const SettingsTab& tab = kSettingsTabs[k];
+        tabs[k] = &Make<ImageButton>([this, screen = tab.Screen](Widget&) { Manager().ShowScreen(screen); },
+                                     p.*tab.Highlight, p.*tab.Normal, 16, tab.Top);
     }
+    return tabs;
+}
+
+ImageButton& SettingsPage::TabOf(std::uint8_t page) {
+    for (std::size_t k = 0; k < std::size(kSettingsTabs); ++k) {
+        if (kSettingsTabs[k].Screen == page) {
+            return *Tabs[k];
+        }
+    }
+    return GraphicsButton;
 }
 
 std::int32_t SettingsPage::RowHeight() const {
@@ -163,7 +156,7 @@ void SettingsPage::Update() {
 void SettingsPage::Draw() {
     ScreenManager& m = Manager();
     RefreshAcceptButton();
-    m.FillRect({0, 0, m.BufferWidth(), m.BufferHeight()}, 0x000000);
+    m.Canvas().FillRect({0, 0, m.BufferWidth(), m.BufferHeight()}, 0x000000);
     m.DrawPicture(m.Pictures.CaptionSettings);
     Screen::Draw();
     m.DrawPicture(ownTabPicture_);
@@ -180,7 +173,7 @@ void SettingsPage::KeyDown(VirtualKey& key, ShiftState shift) {
             FocusNext(false);
             break;
         case VK_ESCAPE:
-            BackButton.OnClick(BackButton);
+            BackButton.Click();
             break;
         default:
             Screen::KeyDown(key, shift);
@@ -289,9 +282,9 @@ void Slider::Paint() {
     if (m.Links().MenuPictures == nullptr) {
         return;
     }
-    m.DrawListPicture(*m.Links().MenuPictures, m.Pictures.Slider, g.BarLeft, g.BarTop);
-    m.DrawListPicture(*m.Links().MenuPictures, active ? m.Pictures.SliderThumb1 : m.Pictures.SliderThumb0, g.ThumbLeft,
-                      g.ThumbTop);
+    m.Canvas().DrawListPicture(*m.Canvas().MenuPictures(), m.Pictures.Slider, g.BarLeft, g.BarTop);
+    m.Canvas().DrawListPicture(*m.Canvas().MenuPictures(), active ? m.Pictures.SliderThumb1 : m.Pictures.SliderThumb0,
+                               g.ThumbLeft, g.ThumbTop);
 }
 
 void Slider::KeyDown(VirtualKey& key, ShiftState shift) {

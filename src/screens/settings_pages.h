@@ -27,6 +27,8 @@ public:
 
     ImageButton& BackButton;
     ImageButton& AcceptButton;
+    // The tabs in their column, top to bottom (one table makes them); then each by name.
+    std::array<ImageButton*, 5> Tabs;
     ImageButton& GraphicsButton;
     ImageButton& SoundButton;
     ImageButton& ControlsButton;
@@ -51,6 +53,7 @@ protected:
     std::int32_t RowHeight() const;
 
 private:
+    std::array<ImageButton*, 5> MakeTabs();
     ImageButton& TabOf(std::uint8_t page);
     const std::int32_t& ownTabPicture_;
 };

@@ -1,5 +1,5 @@
-// The screen manager: owns the fourteen screens, knows the current one, composes frames from
-// dirty rectangles, plays the menu sounds and offers the drawing operations every screen uses.
+// The screen manager: owns the fourteen screens, knows the current one, routes input to it,
+// composes frames from dirty rectangles and plays the menu sounds. Drawing is the canvas's.
 #pragma once
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 
 #include "core/bitmap.h"
 #include "core/rect.h"
+#include "ui/canvas.h"
 #include "ui/menu_pictures.h"
 #include "ui/screen.h"
 
@@ -26,11 +27,6 @@ class SoundComponent;
 class StringTable;
 class WaveList;
 class WindowServices;
-class IntroScreen;
-class GameGridScreen;
-class GameListScreen;
-class LoadingScreen;
-class GameScreen;
 
 namespace platform {
 class Input;
@@ -56,24 +52,28 @@ enum ScreenIndex : std::uint8_t {
     ScreenCount = 14,
 };
 
-// What the manager works with; the main window owns all of it.
+// What the manager works with besides the display; the main window owns all of it.
 struct ScreenLinks {
-    platform::Display* Display = nullptr;
     platform::PictureList* MenuPictures = nullptr;
     SoundComponent* Sound = nullptr;
     WaveList* MenuSounds = nullptr;
     platform::Input* Input = nullptr;
-    platform::PictureList* DevicePictures = nullptr;
-    platform::PictureList* SegmentPictures = nullptr;
     WaveList* GameSounds = nullptr;
 };
 
+// Navigation between the screens and input routing to the current one, the menu sounds, and
+// the frame: the current screen updates, draws on the canvas within the dirty rectangles, and
+// they are presented. The screens themselves are made by the screen set and handed over.
 class ScreenManager : public ScreenHost {
 public:
-    // Creates the fourteen screens. `quit` ends the program (closes the main window).
+    // `quit` ends the program (closes the main window).
     ScreenManager(Settings& settings, StringTable& texts, PackageManager& packages, const BitmapFont& font,
                   std::function<void()> quit);
     ~ScreenManager() override;
+
+    // Takes a screen made for this manager (it added itself to Screens as it was made); the
+    // screens are handed over in index order.
+    void AdoptScreen(std::unique_ptr<Screen> screen);
 
     void SetLinks(const ScreenLinks& links);
     const ScreenLinks& Links() const { return links_; }
@@ -90,46 +90,53 @@ public:
     // Composes and presents one frame: only what changed is drawn and copied.
     bool DrawFrame();  // true when something was presented
 
-    // Menu pictures: item i of the menu picture list is drawn at the top-left corner of
-    // placement i.
-    std::int32_t AddPicture(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, Bitmap picture,
-                            bool transparent, Pixel transparentColour);
-    std::int32_t AddPictureUnscaled(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, Bitmap picture,
-                                    bool transparent, Pixel transparentColour);
-    void ClearPictures();
-    void DrawPicture(std::int32_t index);
-    void DrawPictureAt(std::int32_t x, std::int32_t y, std::int32_t index);
-    // Part `source` of menu picture `index`, unscaled, at back-buffer pixel (x, y).
-    void DrawPicturePart(std::int32_t index, const Rect& source, int x, int y);
-    // Any picture list item at back-buffer pixel (x, y), clipped as every drawing is.
-    void DrawListPicture(platform::PictureList& list, std::int32_t index, int x, int y);
-    void DrawListPicturePart(platform::PictureList& list, std::int32_t index, const Rect& source, int x, int y);
-    // At `percent` opacity over what the back buffer shows.
-    void DrawListPictureBlended(platform::PictureList& list, std::int32_t index, int x, int y, int percent);
-    void DrawCursor();
-    void FillRect(const Rect& r, Pixel rgb);
+    // Where the screens draw.
+    bk::Canvas& Canvas() { return canvas_; }
+    const bk::Canvas& Canvas() const { return canvas_; }
 
-    // Text in the bitmap font; positions and widths in back-buffer pixels.
-    std::int32_t TextWidth(std::u16string_view text) const;
-    std::u16string FitText(std::u16string_view text, std::int32_t maxWidth) const;
-    void DrawText(std::int32_t x, std::int32_t y, std::u16string_view text, bool alternate);
-    void DrawTextRight(std::int32_t x, std::int32_t y, std::u16string_view text, bool alternate);
+    // The canvas's picture and text operations under their familiar names.
+    std::int32_t AddPicture(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, Bitmap picture,
+                            bool transparent, Pixel transparentColour) {
+        return canvas_.AddPicture(x, y, w, h, std::move(picture), transparent, transparentColour);
+    }
+    std::int32_t AddPictureUnscaled(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, Bitmap picture,
+                                    bool transparent, Pixel transparentColour) {
+        return canvas_.AddPictureUnscaled(x, y, w, h, std::move(picture), transparent, transparentColour);
+    }
+    void ClearPictures() { canvas_.ClearPictures(); }
+    void DrawPicture(std::int32_t index) { canvas_.DrawPicture(index); }
+    void DrawPictureAt(std::int32_t x, std::int32_t y, std::int32_t index) { canvas_.DrawPictureAt(x, y, index); }
+    // The cursor picture at the cursor position, except on the loading screen.
+    void DrawCursor();
+    std::int32_t TextWidth(std::u16string_view text) const { return canvas_.TextWidth(text); }
+    std::u16string FitText(std::u16string_view text, std::int32_t maxWidth) const {
+        return canvas_.FitText(text, maxWidth);
+    }
+    void DrawText(std::int32_t x, std::int32_t y, std::u16string_view text, bool alternate) {
+        canvas_.DrawText(x, y, text, alternate);
+    }
+    void DrawTextRight(std::int32_t x, std::int32_t y, std::u16string_view text, bool alternate) {
+        canvas_.DrawTextRight(x, y, text, alternate);
+    }
     void DrawTextCentered(std::int32_t left, std::int32_t right, std::int32_t y, std::u16string_view text,
-                          bool alternate);
-    void DrawTextCenteredOnScreen(std::int32_t y, std::u16string_view text, bool alternate);
+                          bool alternate) {
+        canvas_.DrawTextCentered(left, right, y, text, alternate);
+    }
+    void DrawTextCenteredOnScreen(std::int32_t y, std::u16string_view text, bool alternate) {
+        canvas_.DrawTextCenteredOnScreen(y, text, alternate);
+    }
     void DrawTextJustified(std::int32_t left, std::int32_t right, std::int32_t y, std::u16string_view text,
-                           bool alternate);
-    std::int32_t GlyphHeight() const;
-    // The line height for layouts that divide by it: the glyph height, never below 1, so a
-    // damaged font cannot divide by nothing.
-    std::int32_t LineHeight() const { return std::max(GlyphHeight(), 1); }
+                           bool alternate) {
+        canvas_.DrawTextJustified(left, right, y, text, alternate);
+    }
+    std::int32_t GlyphHeight() const { return canvas_.GlyphHeight(); }
+    std::int32_t LineHeight() const { return canvas_.LineHeight(); }
 
     std::u16string LocalText(std::u16string_view id) const;
     std::u16string OnOffText(bool on) const;
     void WidenToText(std::int32_t& width, std::u16string_view id) const;
 
-    // The main window, for display re-initialisation and game pictures; none in tests that
-    // need neither.
+    // The main window, for display re-initialisation; none in tests that need none.
     WindowServices* Window = nullptr;
     // The best scores that outlive a game, given to every game runner; none in tests that
     // need no file.
@@ -138,31 +145,25 @@ public:
     Settings& Config;
     StringTable& Texts;
     PackageManager& Packages;
-    const BitmapFont& Font;
 
-    MenuPictureIds Pictures;
+    // The canvas's picture ids and placements.
+    MenuPictureIds& Pictures;
+    std::vector<Rect>& PicturePlacements;
     std::int32_t SelectSoundIndex = -1;
     std::int32_t ClickSoundIndex = -1;
-    std::vector<Rect> PicturePlacements;
-    std::vector<Rect> SegmentPlacements;
     std::int32_t FramesPerSecond = 0;
 
-    Screen& ScreenAt(std::uint8_t index) const { return *screens_.at(index); }
-    IntroScreen& Intro() const;
-    LoadingScreen& Loading() const;
-    GameScreen& Game() const;
-    GameGridScreen& Grid() const;
-    GameListScreen& List() const;
+    Screen& ScreenAt(std::uint8_t index) const { return *Screens.at(index); }
 
 private:
-    void DrawGlyphs(bool alternate, const std::vector<struct GlyphCopy>& glyphs);
     void PlayMenuSound(std::int32_t index);
     void DrawFrameRate();
 
+    bk::Canvas canvas_;
     ScreenLinks links_;
     std::function<void()> quit_;
-    std::array<std::unique_ptr<Screen>, ScreenCount> screens_;
-    std::int32_t lastFrameRateWidth_ = 0;
+    // The screens in index order; Screens lists the same, without owning them.
+    std::vector<std::unique_ptr<Screen>> owned_;
 };
 
 }  // namespace bk

@@ -139,4 +139,9 @@ void ImageButton::KeyDown(VirtualKey& key, ShiftState shift) {
     }
 }
 
+ImageButton& MakeBackButton(Screen& screen, std::function<void()> back) {
+    const MenuPictureIds& p = screen.Manager().Pictures;
+    return screen.Make<ImageButton>([back = std::move(back)](Widget&) { back(); }, p.Back1, p.Back0, 16, 416);
+}
+
 }  // namespace bk

@@ -91,4 +91,7 @@ public:
     void KeyDown(VirtualKey& key, ShiftState shift) override;
 };
 
+// The Back button in the bottom-left corner that the menu screens share; a click calls `back`.
+ImageButton& MakeBackButton(Screen& screen, std::function<void()> back);
+
 }  // namespace bk

@@ -82,20 +82,20 @@ TEST_F(MainWindowTest, StartsOnTheIntroLeadsToTheSelectionAndWritesTheSettingsAt
         MainWindow window(*packages, platform::CreateSdlDisplay("Blinkett"), settingsPath);
         window.FormCreate();
         window.Show();
-        ASSERT_TRUE(window.Display->Initialized());
-        EXPECT_EQ(window.Display->SurfaceWidth(), 800);
-        EXPECT_EQ(window.Display->SurfaceHeight(), 600);
-        EXPECT_FALSE(window.Loading);
-        ScreenManager& screens = *window.Screens;
+        ASSERT_TRUE(window.Display().Initialized());
+        EXPECT_EQ(window.Display().SurfaceWidth(), 800);
+        EXPECT_EQ(window.Display().SurfaceHeight(), 600);
+        EXPECT_FALSE(window.Loading());
+        ScreenManager& screens = *window.Screens();
         EXPECT_EQ(screens.CursorWidth, 32) << "800 x 600 takes the 32-pixel cursor";
         EXPECT_TRUE(window.FrameTick());
         // The intro fills the back buffer; only the cursor lies over it.
         ASSERT_GE(screens.Pictures.Intro, 0);
-        const Bitmap& intro = window.MenuPictures.At(screens.Pictures.Intro).Picture;
+        const Bitmap& intro = window.MenuPictures().At(screens.Pictures.Intro).Picture;
         Rect cursor{screens.CursorX, screens.CursorY, screens.CursorX + screens.CursorWidth,
                     screens.CursorY + screens.CursorHeight};
         int mismatches = 0;
-        EXPECT_TRUE(BufferShows(*window.Display, intro, cursor, mismatches)) << mismatches << " pixels differ";
+        EXPECT_TRUE(BufferShows(window.Display(), intro, cursor, mismatches)) << mismatches << " pixels differ";
 
         // Space through the real event path: an SDL key event, one pass of the loop.
         SDL_Event key{};
@@ -103,13 +103,13 @@ TEST_F(MainWindowTest, StartsOnTheIntroLeadsToTheSelectionAndWritesTheSettingsAt
         key.key.keysym.sym = SDLK_SPACE;
         key.key.keysym.scancode = SDL_SCANCODE_SPACE;
         SDL_PushEvent(&key);
-        window.FrameTimer.PumpOnce(window, 0);
+        window.FrameTimer().PumpOnce(window, 0);
         EXPECT_EQ(screens.CurrentIndex, GameGridScreenIndex);
         window.FormKeyDown(VK_ESCAPE, ShiftState::None);
         EXPECT_EQ(screens.CurrentIndex, ExitScreenIndex);
         window.FormKeyDown(VK_RETURN, ShiftState::None);
-        EXPECT_TRUE(window.FrameTimer.Terminated());
-        window.Config->SoundVolume = 37;
+        EXPECT_TRUE(window.FrameTimer().Terminated());
+        window.Config()->SoundVolume = 37;
     }
     std::string written = ReadSettings();
     EXPECT_NE(written.find("SoundVolume = 37"), std::string::npos) << written;
@@ -143,15 +143,15 @@ TEST_F(MainWindowTest, AltEnterSwitchesFullScreenAndReloadsEveryPicture) {
     window.Show();
     ASSERT_EQ(display.SurfaceWidth(), 800);
     window.FormKeyDown(VK_RETURN, ShiftState::Alt);
-    EXPECT_TRUE(window.Config->Fullscreen);
+    EXPECT_TRUE(window.Config()->Fullscreen);
     EXPECT_TRUE(display.shapedFullScreen);
     // 800 x 600 is not offered: the first offered mode of the fallback list.
     EXPECT_EQ(display.SurfaceWidth(), 1024);
     EXPECT_EQ(display.SurfaceHeight(), 768);
-    EXPECT_EQ(window.Screens->CursorWidth, 48);
-    EXPECT_EQ(window.MenuPictures.At(window.Screens->Pictures.Intro).Picture.Width(), 1024);
+    EXPECT_EQ(window.Screens()->CursorWidth, 48);
+    EXPECT_EQ(window.MenuPictures().At(window.Screens()->Pictures.Intro).Picture.Width(), 1024);
     window.FormKeyDown(VK_RETURN, ShiftState::Alt);
-    EXPECT_FALSE(window.Config->Fullscreen);
+    EXPECT_FALSE(window.Config()->Fullscreen);
     EXPECT_EQ(display.SurfaceWidth(), 800);
 }
 
@@ -173,8 +173,8 @@ TEST_F(MainWindowTest, AnImpossibleDepthIsRefusedAndTheProgramGoesOn) {
     auto memory = std::make_unique<platform::MemoryDisplay>();
     MainWindow window(*packages, std::move(memory), settingsPath);
     window.FormCreate();  // shows "It should be either of 8 or 16 or 24 or 32" and goes on
-    ASSERT_TRUE(window.Screens);
-    EXPECT_EQ(window.Screens->SelectSoundIndex, -1) << "the steps after the refusal are skipped";
+    ASSERT_TRUE(window.Screens());
+    EXPECT_EQ(window.Screens()->SelectSoundIndex, -1) << "the steps after the refusal are skipped";
 }
 
 TEST_F(MainWindowTest, TheWindowsCloseButtonEndsTheProgramWithTheSettingsWritten) {
@@ -186,8 +186,8 @@ TEST_F(MainWindowTest, TheWindowsCloseButtonEndsTheProgramWithTheSettingsWritten
         SDL_Event quit{};
         quit.type = SDL_QUIT;
         SDL_PushEvent(&quit);
-        window.FrameTimer.PumpOnce(window, 0);
-        EXPECT_TRUE(window.FrameTimer.Terminated());
+        window.FrameTimer().PumpOnce(window, 0);
+        EXPECT_TRUE(window.FrameTimer().Terminated());
     }
     EXPECT_TRUE(std::filesystem::exists(settingsPath));
 }

@@ -1,4 +1,4 @@
-#include "app/picture_scaling.h"
+#include "core/picture_scaling.h"
 
 #include <gtest/gtest.h>
 
@@ -452,8 +452,8 @@ TEST(PictureScalingPrepare, KeepsThePictureWhenItHasTheTargetSizeOrIsAnUnscaledT
          std::vector<Case>{{5, 3, false, false}, {5, 3, true, true}, {10, 6, true, false}, {2, 2, true, false}}) {
         for (bool highQuality : {false, true}) {
             Bitmap dst(1, 1, kSentinel);
-            PreparePicture(picture, c.Width, c.Height, dst, &background, area, c.Transparent, c.ScaleTransparent,
-                           highQuality);
+            PreparePicture(picture, c.Width, c.Height, dst,
+                           {c.Transparent, c.ScaleTransparent, highQuality, &background, area});
             EXPECT_TRUE(SamePixels(dst, picture)) << c.Width << "x" << c.Height << (c.Transparent ? " transparent" : "")
                                                   << (highQuality ? " high quality" : "");
         }
@@ -471,7 +471,7 @@ TEST(PictureScalingPrepare, ChoosesTheResamplerByDirectionQualityAndTransparency
 
     const auto prepared = [&](const Bitmap& p, int w, int h, bool withBackground, bool transparent, bool highQuality) {
         Bitmap d(1, 1, kSentinel);
-        PreparePicture(p, w, h, d, withBackground ? &background : nullptr, area, transparent, true, highQuality);
+        PreparePicture(p, w, h, d, {transparent, true, highQuality, withBackground ? &background : nullptr, area});
         return d;
     };
     const auto filtered = [](const Bitmap& p, int w, int h) {
@@ -501,7 +501,7 @@ TEST(PictureScalingPrepare, ChoosesTheResamplerByDirectionQualityAndTransparency
 
     // The destination may be the picture itself.
     Bitmap self = picture;
-    PreparePicture(self, 6, 3, self, nullptr, {}, false, false, true);
+    PreparePicture(self, 6, 3, self, {false, false, true});
     EXPECT_TRUE(SamePixels(self, filtered(picture, 6, 3)));
 }
 

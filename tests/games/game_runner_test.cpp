@@ -117,8 +117,6 @@ TEST_F(GameRunnerTest, EveryBundledGameBindsItsDriverAndStartsItsLogic) {
             EXPECT_EQ(runner.Timer->Interval, 10u);
             EXPECT_EQ(runner.Timer->Resolution, 1u);
             EXPECT_EQ(runner.Timer->TimerId, 0u);
-            EXPECT_EQ(runner.DeviceImage, -1);
-            EXPECT_EQ(runner.PressedImage, -1);
             ButtonMask buttons = 0xFFFF;
             runner.Autoplay(buttons);
             if (row->Driver.Autoplay == nullptr) {

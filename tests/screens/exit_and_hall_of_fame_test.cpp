@@ -283,7 +283,7 @@ TEST_F(ExitAndHallOfFameInProcess, EnterWithNoButtonActiveEndsTheProgramAndWrite
     }
     std::filesystem::remove(settingsPath);
     Key(VK_RETURN);
-    EXPECT_TRUE(window->FrameTimer.Terminated());
+    EXPECT_TRUE(window->FrameTimer().Terminated());
     window.reset();
     EXPECT_TRUE(std::filesystem::exists(settingsPath));
 }
@@ -342,7 +342,7 @@ TEST_F(ExitAndHallOfFameInProcess, TheRollRisesLineByLineInTheRightFontsAndPause
     const auto paused = Band(0, 640, 80, 416);
     steps(40);
     EXPECT_EQ(Band(0, 640, 80, 416), paused);
-    const Bitmap& picture = window->MenuPictures.At(m.Pictures.Paused).Picture;
+    const Bitmap& picture = window->MenuPictures().At(m.Pictures.Paused).Picture;
     int differing = 0, lit = 0;
     for (int y = 0; y < picture.Height(); ++y) {
         for (int x = 0; x < picture.Width(); ++x) {

@@ -17,6 +17,7 @@
 #include "screens/game_screen.h"
 #include "screens/game_select_screen.h"
 #include "screens/loading_screen.h"
+#include "screens/screen_set.h"
 #include "ui/screen_manager.h"
 
 namespace bk {
@@ -55,8 +56,8 @@ protected:
         fs::remove_all(dir);
     }
 
-    ScreenManager& screens() { return *window->Screens; }
-    GameScreen& game() { return screens().Game(); }
+    ScreenManager& screens() { return *window->Screens(); }
+    GameScreen& game() { return GameScreenOf(screens()); }
     void Key(VirtualKey key, ShiftState shift = ShiftState::None) { window->FormKeyDown(key, shift); }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
@@ -72,15 +73,15 @@ protected:
     std::vector<int> LoadToGame() {
         std::vector<int> bar;
         for (int i = 0; i < 1000 && screens().CurrentIndex == LoadingScreenIndex; ++i) {
-            bar.push_back(screens().Loading().BarWidth());
+            bar.push_back(LoadingScreenOf(screens()).BarWidth());
             window->FrameTick();
         }
         return bar;
     }
     std::uint64_t GameSoundsPlayed() {
         std::uint64_t total = 0;
-        for (std::int32_t i = 0; i < window->GameSounds.Count(); ++i) {
-            total += window->GameSounds.PlayCount(i);
+        for (std::int32_t i = 0; i < window->GameSounds().Count(); ++i) {
+            total += window->GameSounds().PlayCount(i);
         }
         return total;
     }
@@ -96,7 +97,7 @@ protected:
 
 TEST_F(GameScreenTest, AGameChosenByKeysLoadsStepByStepAndFillsTheBottomOfTheScreen) {
     Key(VK_DOWN);
-    EXPECT_EQ(window->Config->GameIndex, 1);
+    EXPECT_EQ(window->Config()->GameIndex, 1);
     Key(VK_RETURN);
     ASSERT_EQ(screens().CurrentIndex, LoadingScreenIndex);
     ASSERT_NE(game().Runner(), nullptr);
@@ -108,11 +109,11 @@ TEST_F(GameScreenTest, AGameChosenByKeysLoadsStepByStepAndFillsTheBottomOfTheScr
     EXPECT_EQ(bar.front(), screens().ScaleX(160));
     EXPECT_EQ(bar.back(), screens().ScaleX(480));
     EXPECT_TRUE(std::is_sorted(bar.begin(), bar.end()));
-    EXPECT_EQ(screens().SegmentPlacements.size(), segments);
+    EXPECT_EQ(game().View().SegmentPlacements().size(), segments);
 
     window->FrameTick();
     // The device picture fills the bottom of the display, the full width.
-    const Bitmap& device = window->DevicePictures.At(game().Runner()->DeviceImage).Picture;
+    const Bitmap& device = game().View().DevicePicture();
     EXPECT_EQ(device.Width(), 640);
     int top = game().DeviceTop();
     EXPECT_EQ(top + device.Height(), 480);
@@ -127,13 +128,13 @@ TEST_F(GameScreenTest, KeysStepTheGameItsSegmentsRedrawAndItsSoundsPlay) {
     Ticks(1);
     int powerOn = LitSegments();
     // Hold the game A key for a moment, as a player does.
-    window->Input.SetKey('A', true);
+    window->Input().SetKey('A', true);
     Ticks(1);
     EXPECT_EQ(game().KeyboardMask, ButtonGameA);
     Frames(1);
     EXPECT_NE(game().DeviceButtons.size(), 0u);
     Ticks(10);
-    window->Input.SetKey('A', false);
+    window->Input().SetKey('A', false);
     Ticks(300);
     EXPECT_NE(LitSegments(), powerOn) << "game A is running";
     display->Presented.clear();
@@ -148,12 +149,12 @@ TEST_F(GameScreenTest, KeysStepTheGameItsSegmentsRedrawAndItsSoundsPlay) {
     Ticks(3000);
     EXPECT_GT(GameSoundsPlayed(), 0u);
     // A shortcut with Ctrl counts only with Ctrl; a plain one also with Ctrl held.
-    window->Config->GameBShortCut = kShortCutCtrl | 'B';
-    window->Input.SetKey('A', true);
-    window->Input.SetKey('B', true);
+    window->Config()->GameBShortCut = kShortCutCtrl | 'B';
+    window->Input().SetKey('A', true);
+    window->Input().SetKey('B', true);
     Ticks(1);
     EXPECT_EQ(game().KeyboardMask, ButtonGameA);
-    window->Input.SetKey(VK_CONTROL, true);
+    window->Input().SetKey(VK_CONTROL, true);
     Ticks(1);
     EXPECT_EQ(game().KeyboardMask, ButtonGameA | ButtonGameB);
 }
@@ -192,18 +193,17 @@ TEST_F(GameScreenTest, PauseStopsTheStepsAndLeavingKeepsTheGameAnotherGameStarts
     ASSERT_EQ(screens().CurrentIndex, LoadingScreenIndex);
     LoadToGame();
     EXPECT_EQ(game().LoadedGameIndex, 2);
-    EXPECT_EQ(game().Runner()->Config.GameId,
-              ReadGameConfig(packages->GameAt(2).Package()).GameId);
+    EXPECT_EQ(game().Runner()->Config.GameId, ReadGameConfig(packages->GameAt(2).Package()).GameId);
 }
 
 TEST_F(GameScreenTest, TheMouseChoosesInTheListAndHoldsTheDevicesButtons) {
     // View: the list. Rows are in layout units at this display size.
-    window->Screens->Grid().ViewButton.Click();
+    GridScreenOf(*window->Screens()).ViewButton.Click();
     ASSERT_EQ(screens().CurrentIndex, GameListScreenIndex);
-    GameListRow& row = *screens().List().Rows.at(3);
+    GameListRow& row = *ListScreenOf(screens()).Rows.at(3);
     Rect r = row.DisplayRect();
     screens().MouseDown(MouseButton::Left, ShiftState::Left, r.Left + 5, r.Top + 2);
-    EXPECT_EQ(window->Config->GameIndex, 3);
+    EXPECT_EQ(window->Config()->GameIndex, 3);
     screens().MouseDown(MouseButton::Left, ShiftState::Left | ShiftState::Double, r.Left + 5, r.Top + 2);
     ASSERT_EQ(screens().CurrentIndex, LoadingScreenIndex);
     LoadToGame();
@@ -229,8 +229,8 @@ TEST_F(GameScreenTest, AJoystickPressesOneTickInTwentyOneAndMovesAlongTheDiagona
     ASSERT_GE(device, 0) << SDL_GetError();
     SDL_Joystick* stick = SDL_JoystickOpen(device);
     ASSERT_NE(stick, nullptr);
-    window->Input.JoystickAdded(device);
-    ASSERT_TRUE(window->Input.HasJoystick());
+    window->Input().JoystickAdded(device);
+    ASSERT_TRUE(window->Input().HasJoystick());
     Key(VK_RETURN);
     LoadToGame();
     auto set = [&](int x, int y) {
@@ -253,7 +253,7 @@ TEST_F(GameScreenTest, AJoystickPressesOneTickInTwentyOneAndMovesAlongTheDiagona
         seen |= game().JoystickMask;
     }
     EXPECT_EQ(seen, ButtonRight | ButtonUpRight);
-    window->Input.JoystickRemoved(SDL_JoystickInstanceID(stick));
+    window->Input().JoystickRemoved(SDL_JoystickInstanceID(stick));
     SDL_JoystickClose(stick);
     SDL_JoystickDetachVirtual(device);
 }
@@ -279,22 +279,22 @@ TEST_F(GameScreenTest, TicksArriveAsEventsAndAreDroppedWithoutTheFocus) {
     };
     SDL_Delay(60);
     pushTick();
-    window->FrameTimer.PumpOnce(*window, 0);
+    window->FrameTimer().PumpOnce(*window, 0);
     EXPECT_EQ(game().OneShotMask, 0u) << "a tick ran and took the one-shot press";
 
     pushFocus(SDL_WINDOWEVENT_FOCUS_LOST);
-    window->FrameTimer.PumpOnce(*window, 0);
-    ASSERT_FALSE(window->FrameTimer.Active());
+    window->FrameTimer().PumpOnce(*window, 0);
+    ASSERT_FALSE(window->FrameTimer().Active());
     game().GameBButton.Click();
     SDL_Delay(60);
     pushTick();
-    window->FrameTimer.PumpOnce(*window, 0);
+    window->FrameTimer().PumpOnce(*window, 0);
     EXPECT_EQ(game().OneShotMask, ButtonGameB) << "no tick without the focus";
     pushFocus(SDL_WINDOWEVENT_FOCUS_GAINED);
-    window->FrameTimer.PumpOnce(*window, 0);
+    window->FrameTimer().PumpOnce(*window, 0);
     SDL_Delay(30);
     pushTick();
-    window->FrameTimer.PumpOnce(*window, 0);
+    window->FrameTimer().PumpOnce(*window, 0);
     EXPECT_EQ(game().OneShotMask, 0u);
 }
 
@@ -313,13 +313,13 @@ protected:
         ASSERT_GE(device, 0) << SDL_GetError();
         pad = SDL_JoystickOpen(device);
         ASSERT_NE(pad, nullptr) << SDL_GetError();
-        window->Input.JoystickAdded(device);
-        ASSERT_TRUE(window->Input.HasJoystick());
+        window->Input().JoystickAdded(device);
+        ASSERT_TRUE(window->Input().HasJoystick());
         Pump();  // the device's own added events
     }
     void TearDown() override {
         if (pad != nullptr) {
-            window->Input.JoystickRemoved(SDL_JoystickInstanceID(pad));
+            window->Input().JoystickRemoved(SDL_JoystickInstanceID(pad));
             SDL_JoystickClose(pad);
         }
         if (device >= 0) {
@@ -327,7 +327,7 @@ protected:
         }
         GameScreenTest::TearDown();
     }
-    void Pump() { window->FrameTimer.PumpOnce(*window, 0); }
+    void Pump() { window->FrameTimer().PumpOnce(*window, 0); }
     void Hold(SDL_GameControllerButton button, bool down) {
         SDL_JoystickSetVirtualButton(pad, button, down ? SDL_PRESSED : SDL_RELEASED);
         Pump();
@@ -346,20 +346,20 @@ TEST_F(PadOnlyTest, FromTheIntroThroughTheGridIntoAGameAndOutToTheExitScreen) {
     Press(SDL_CONTROLLER_BUTTON_A);
     ASSERT_EQ(screens().CurrentIndex, GameGridScreenIndex);
     Press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
-    EXPECT_EQ(window->Config->GameIndex, 1) << "the d-pad moves like the arrow keys";
+    EXPECT_EQ(window->Config()->GameIndex, 1) << "the d-pad moves like the arrow keys";
     Press(SDL_CONTROLLER_BUTTON_A);
     ASSERT_EQ(screens().CurrentIndex, LoadingScreenIndex);
     LoadToGame();
     ASSERT_EQ(screens().CurrentIndex, GameScreenIndex);
     EXPECT_EQ(game().LoadedGameIndex, 1);
     Press(SDL_CONTROLLER_BUTTON_DPAD_UP);
-    EXPECT_EQ(window->Config->GameIndex, 1) << "on the game screen the d-pad is no arrow key";
+    EXPECT_EQ(window->Config()->GameIndex, 1) << "on the game screen the d-pad is no arrow key";
     Press(SDL_CONTROLLER_BUTTON_BACK);
     ASSERT_EQ(screens().CurrentIndex, GameGridScreenIndex);
     Press(SDL_CONTROLLER_BUTTON_B);
     ASSERT_EQ(screens().CurrentIndex, ExitScreenIndex);
     Press(SDL_CONTROLLER_BUTTON_A);
-    EXPECT_TRUE(window->FrameTimer.Terminated());
+    EXPECT_TRUE(window->FrameTimer().Terminated());
 }
 
 TEST_F(PadOnlyTest, ThePadsButtonsHoldTheDevicesButtonsPauseAndLeave) {

@@ -27,9 +27,7 @@ protected:
         monitorDisplay->SetControlSize(640, 480);
         monitorDisplay->SetDisplayMode(640, 480, 32);
         monitorDisplay->Initialize();
-        ScreenLinks links = manager->Links();
-        links.Display = monitorDisplay.get();
-        manager->SetLinks(links);
+        manager->Display = monitorDisplay.get();
         settings.Fullscreen = false;
         settings.ScreenWidth = stored.Width;
         settings.ScreenHeight = stored.Height;
@@ -173,7 +171,7 @@ TEST_F(GraphicsAcceptTest, AcceptRestartsTheDisplayInTheChosenModeAndSavesIt) {
     EXPECT_EQ(display->SurfaceWidth(), 640);
     EXPECT_EQ(display->SurfaceHeight(), 480);
     EXPECT_EQ(display->BackBuffer().Bits(), 16);
-    EXPECT_EQ(window->MenuPictures.At(Screens().Pictures.Intro).Picture.Width(), 640) << "pictures reloaded";
+    EXPECT_EQ(window->MenuPictures().At(Screens().Pictures.Intro).Picture.Width(), 640) << "pictures reloaded";
     Settings saved = SavedSettings();
     EXPECT_EQ(saved.ScreenWidth, 640);
     EXPECT_EQ(saved.ScreenHeight, 480);

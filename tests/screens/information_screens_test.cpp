@@ -14,6 +14,7 @@
 #include "screens/hall_of_fame_screen.h"
 #include "screens/information_screens.h"
 #include "screens/menu_screens_fixture.h"
+#include "screens/screen_set.h"
 #include "ui/ui_fixture.h"
 
 namespace bk {
@@ -254,7 +255,7 @@ TEST_F(InformationScreensTest, StepsBetweenGamesWithinTheListOnBothScreens) {
     Key(VK_ESCAPE);
     EXPECT_EQ(manager->CurrentIndex, GameGridScreenIndex);
     EXPECT_EQ(settings.GameIndex, last - 1);
-    EXPECT_TRUE(manager->Grid().Tiles[static_cast<std::size_t>((last - 1) % 6)]->Selected);
+    EXPECT_TRUE(GridScreenOf(*manager).Tiles[static_cast<std::size_t>((last - 1) % 6)]->Selected);
 }
 
 TEST(InfoColumns, ShareTheWidthAsTheWidestLabelAndValueAllow) {

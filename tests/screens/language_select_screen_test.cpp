@@ -99,6 +99,10 @@ TEST_F(LanguageSelectTest, TilesAreLaidOutForTheNumberOfLanguages) {
         ASSERT_EQ(languages->LanguageCount(), static_cast<std::size_t>(c.Count));
         settings.LanguageIndex = 0;
         ScreenManager m(settings, texts, *languages, font, [] {});
+        CreateScreens(m);
+        m.Display = manager->Display;
+        CreateScreens(m);
+        m.Display = manager->Display;
         m.SetLinks(manager->Links());
         LanguageSelectScreen& screen = Show(m);
         EXPECT_EQ(VisibleTiles(screen), c.Tiles);
@@ -123,6 +127,8 @@ TEST_F(LanguageSelectTest, KeysWheelAndArrowsMoveTheHighlightAcrossPages) {
     auto languages = PackagesWithLanguages(8);
     settings.LanguageIndex = 0;
     ScreenManager m(settings, texts, *languages, font, [] {});
+    CreateScreens(m);
+    m.Display = manager->Display;
     m.SetLinks(manager->Links());
     LanguageSelectScreen& screen = Show(m);
     struct Step {
@@ -240,7 +246,7 @@ TEST_F(LanguageProgramTest, GermanChosenFromTheMenusShowsEverywhereAndSurvivesAR
     ASSERT_EQ(Screens().CurrentIndex, GraphicsSettingsPageIndex);
     ClickAt(16 + 64, 320 + 32);  // Languages
     ASSERT_EQ(Screens().CurrentIndex, LanguageSelectScreenIndex);
-    Bitmap englishCaption = window->MenuPictures.At(Screens().Pictures.CaptionSelectLanguage).Picture;
+    Bitmap englishCaption = window->MenuPictures().At(Screens().Pictures.CaptionSelectLanguage).Picture;
 
     Key(VK_DOWN);
     Key(VK_RETURN);
@@ -250,7 +256,7 @@ TEST_F(LanguageProgramTest, GermanChosenFromTheMenusShowsEverywhereAndSurvivesAR
     // The caption picture is the German one, and it is what the screen shows (right of the
     // counter).
     window->FrameTick();
-    Bitmap caption = window->MenuPictures.At(Screens().Pictures.CaptionSelectLanguage).Picture;
+    Bitmap caption = window->MenuPictures().At(Screens().Pictures.CaptionSelectLanguage).Picture;
     EXPECT_FALSE(SamePicture(caption, englishCaption));
     Rect captionArea{Screens().ScaleX(100), 0, Screens().ScaleX(640), Screens().ScaleY(64)};
     EXPECT_EQ(Mismatches(*display, caption, captionArea), 0);
@@ -264,7 +270,7 @@ TEST_F(LanguageProgramTest, GermanChosenFromTheMenusShowsEverywhereAndSurvivesAR
     Restart();
     EXPECT_EQ(Config().LanguageIndex, 1);
     EXPECT_EQ(Screens().LocalText(u"SFullscreen"), u"Vollbild: ");
-    const Bitmap& restarted = window->MenuPictures.At(Screens().Pictures.CaptionSelectLanguage).Picture;
+    const Bitmap& restarted = window->MenuPictures().At(Screens().Pictures.CaptionSelectLanguage).Picture;
     EXPECT_TRUE(SamePicture(restarted, caption));
 }
 

@@ -62,7 +62,7 @@ protected:
         ASSERT_EQ(Screens().CurrentIndex, GameGridScreenIndex);
     }
 
-    ScreenManager& Screens() const { return *window->Screens; }
+    ScreenManager& Screens() const { return *window->Screens(); }
     void Key(VirtualKey key, ShiftState shift = ShiftState::None) {
         window->FormKeyDown(key, shift);
         window->FrameTick();

@@ -22,6 +22,7 @@
 #include "screens/graphics_settings_page.h"
 #include "screens/loading_screen.h"
 #include "screens/running_program.h"
+#include "screens/screen_set.h"
 #include "ui/screen_manager.h"
 
 namespace bk {
@@ -31,7 +32,7 @@ namespace fs = std::filesystem;
 
 class PlayerWishesTest : public test::RunningProgramFixture {
 protected:
-    GameScreen& Game() { return Screens().Game(); }
+    GameScreen& Game() { return GameScreenOf(Screens()); }
 
     // Starts the game of this id from the selection and waits until its pictures are ready.
     void Play(std::u16string_view id) {
@@ -111,7 +112,7 @@ TEST_F(PlayerWishesTest, F12WritesTheFrameAsAPngNamedAfterTheScreenOrTheGame) {
     std::string first = window->TakeScreenshot();
     ASSERT_FALSE(first.empty());
     EXPECT_TRUE(fs::path(first).filename().string().starts_with("Intro_")) << first;
-    EXPECT_EQ(window->MenuSounds.PlayCount(Screens().ClickSoundIndex), 1u);
+    EXPECT_EQ(window->MenuSounds().PlayCount(Screens().ClickSoundIndex), 1u);
 
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -146,7 +147,7 @@ TEST_F(PlayerWishesTest, F12WritesTheFrameAsAPngNamedAfterTheScreenOrTheGame) {
     std::ofstream(dir / "blocked") << "a file where the directory should be";
     window->ScreenshotDirectory = (dir / "blocked" / "Blinkett").string();
     EXPECT_EQ(window->TakeScreenshot(), "");
-    EXPECT_EQ(window->MenuSounds.PlayCount(Screens().ClickSoundIndex), 3u);
+    EXPECT_EQ(window->MenuSounds().PlayCount(Screens().ClickSoundIndex), 3u);
     window->FormKeyDown(VK_F1 + 11, ShiftState::None);
     EXPECT_EQ(Screens().CurrentIndex, GameScreenIndex);
 }
@@ -187,9 +188,8 @@ TEST_F(PlayerWishesTest, TheShadowShowsUnlitSegmentsFaintlyAndAtZeroDrawsAsBefor
 
     // Pixels of unlit segments that no lit segment covers lie between the device picture and
     // the segment's picture.
-    const auto& device = window->DevicePictures.At(Game().Runner()->DeviceImage).Picture;
-    const auto& entries = Game().Runner()->Config.Segments;
-    const auto& places = Screens().SegmentPlacements;
+    const auto& device = Game().View().DevicePicture();
+    const auto& places = Game().View().SegmentPlacements();
     int top = Game().DeviceTop();
     std::size_t checked = 0, changed = 0;
     const platform::Surface& back = display->BackBuffer();
@@ -197,7 +197,7 @@ TEST_F(PlayerWishesTest, TheShadowShowsUnlitSegmentsFaintlyAndAtZeroDrawsAsBefor
         if (Game().Segments[i] != 0) {
             continue;
         }
-        const Bitmap& segment = window->SegmentPictures.At(entries[i].ImageIndex).Picture;
+        const Bitmap& segment = Game().View().SegmentPicture(i);
         for (int y = 0; y < segment.Height(); ++y) {
             for (int x = 0; x < segment.Width(); ++x) {
                 int bx = places[i].Left + x, by = places[i].Top + y;

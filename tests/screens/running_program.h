@@ -67,7 +67,7 @@ protected:
         window = std::make_unique<MainWindow>(*packages, std::move(memory), settingsPath);
         window->FormCreate();
         window->Show();
-        ASSERT_TRUE(window->Display->Initialized());
+        ASSERT_TRUE(window->Display().Initialized());
         window->FrameTick();
     }
     // Ends the program (which writes the settings file) and starts it again.
@@ -77,8 +77,8 @@ protected:
         Start(monitor_);
     }
 
-    ScreenManager& Screens() { return *window->Screens; }
-    Settings& Config() { return *window->Config; }
+    ScreenManager& Screens() { return *window->Screens(); }
+    Settings& Config() { return *window->Config(); }
 
     void Key(VirtualKey key, ShiftState shift = ShiftState::None) {
         window->FormKeyDown(key, shift);

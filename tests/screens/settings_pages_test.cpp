@@ -11,6 +11,7 @@
 #include "games/game_driver.h"
 #include "screens/game_screen.h"
 #include "screens/running_program.h"
+#include "screens/screen_set.h"
 #include "screens/settings_pages.h"
 #include "ui/ui_fixture.h"
 
@@ -408,17 +409,17 @@ TEST_F(SettingsProgramTest, AnAcceptedKeyIsInMemoryAtOnceAndInTheFileAtTheEnd) {
         window->FrameTick();
     }
     ASSERT_EQ(Screens().CurrentIndex, GameScreenIndex);
-    GameScreen& game = Screens().Game();
-    window->Input.SetKey('B', true);
+    GameScreen& game = GameScreenOf(Screens());
+    window->Input().SetKey('B', true);
     game.Tick();
     EXPECT_EQ(game.KeyboardMask & ButtonGameB, 0u);
-    window->Input.SetKey('B', false);
-    window->Input.SetKey(VK_CONTROL, true);
-    window->Input.SetKey('L', true);
+    window->Input().SetKey('B', false);
+    window->Input().SetKey(VK_CONTROL, true);
+    window->Input().SetKey('L', true);
     game.Tick();
     EXPECT_NE(game.KeyboardMask & ButtonGameB, 0u);
-    window->Input.SetKey('L', false);
-    window->Input.SetKey(VK_CONTROL, false);
+    window->Input().SetKey('L', false);
+    window->Input().SetKey(VK_CONTROL, false);
 
     window.reset();
     EXPECT_NE(SettingsFile().find("GameBShortCut = \"Ctrl+L\""), std::string::npos) << SettingsFile();

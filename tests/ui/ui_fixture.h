@@ -14,6 +14,7 @@
 #include "platform/headless.h"
 #include "platform/picture_list.h"
 #include "platform/sound.h"
+#include "screens/screen_set.h"
 #include "ui/bitmap_font.h"
 #include "ui/screen_manager.h"
 
@@ -30,13 +31,12 @@ protected:
         ASSERT_TRUE(font.Load({fontEntry.Data(), fontEntry.Length()}));
         sound.Initialize();
         manager = std::make_unique<ScreenManager>(settings, texts, *packages, font, [this] { ++quits; });
+        CreateScreens(*manager);
+        manager->Display = &display;
         ScreenLinks links;
-        links.Display = &display;
         links.MenuPictures = &menuPictures;
         links.Sound = &sound;
         links.MenuSounds = &menuSounds;
-        links.DevicePictures = &devicePictures;
-        links.SegmentPictures = &segmentPictures;
         links.GameSounds = &gameSounds;
         manager->SetLinks(links);
         manager->SelectSoundIndex = menuSounds.Add();
@@ -56,8 +56,6 @@ protected:
     BitmapFont font;
     platform::MemoryDisplay display;
     platform::PictureList menuPictures;
-    platform::PictureList devicePictures;
-    platform::PictureList segmentPictures;
     SoundComponent sound;
     WaveList menuSounds{sound};
     WaveList gameSounds{sound};

@@ -1,12 +1,11 @@
-// The loading pass: every menu picture, the game previews, the language flags and, when a game
-// runs, its device and segment pictures, each prepared for the current display size.
-#include <cmath>
+#include "app/picture_loader.h"
+
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
-#include "app/main_window.h"
-#include "app/picture_scaling.h"
 #include "core/fatal_error.h"
+#include "core/picture_scaling.h"
 #include "data/game_config.h"
 #include "data/language.h"
 #include "data/package_manager.h"
@@ -15,6 +14,8 @@
 #include "platform/display.h"
 #include "screens/game_screen.h"
 #include "screens/loading_screen.h"
+#include "screens/screen_set.h"
+#include "ui/bitmap_font.h"
 #include "ui/screen_manager.h"
 
 namespace bk {
@@ -98,7 +99,6 @@ static_assert(std::size(kMenuPictures) == 66, "the menu has 66 pictures");
 
 constexpr Pixel kMagenta = 0xFF00FF;
 constexpr Pixel kBlack = 0x000000;
-constexpr Pixel kWhite = 0xFFFFFF;
 
 // Runs one loading step; an ordinary error skips the item (its index variable keeps its old
 // value), a fatal one (missing package data) ends the program.
@@ -132,12 +132,22 @@ std::int32_t CursorSizeFor(std::int32_t scaledX32, std::int32_t scaledY32) {
     return 96;
 }
 
-std::int32_t MainWindow::LoadTotal() const {
-    bool busy = Screens->Loading().Busy();
-    GameRunner* runner = Screens->Game().Runner();
-    std::int32_t total = static_cast<std::int32_t>(Packages.LanguageCount()) - 1;
+bool PictureLoader::HighQuality() const {
+    return settings_ != nullptr && settings_->HighQualityScaling;
+}
+
+void PictureLoader::Starting() {
+    loading_ = true;
+    progress_ = 0;
+    display_.PaintLoadingProgress(true, progress_);
+}
+
+std::int32_t PictureLoader::LoadTotal() const {
+    bool busy = LoadingScreenOf(*screens_).Busy();
+    GameRunner* runner = GameScreenOf(*screens_).Runner();
+    std::int32_t total = static_cast<std::int32_t>(packages_.LanguageCount()) - 1;
     if (!busy) {
-        total += 65 + static_cast<std::int32_t>(Packages.GameCount());
+        total += 65 + static_cast<std::int32_t>(packages_.GameCount());
     }
     if (runner != nullptr) {
         total += static_cast<std::int32_t>(runner->Config.Segments.size()) - 2;
@@ -145,53 +155,57 @@ std::int32_t MainWindow::LoadTotal() const {
     return total;
 }
 
-void MainWindow::ProgressStep(std::int32_t expected) {
+void PictureLoader::ProgressStep(std::int32_t expected) {
     // A pass with fewer steps than the count expects (a game with under two segments and a
     // single language) shows a full bar instead of dividing by nothing.
-    LoadProgress = expected > 0 ? std::min(LoadCount * 100 / expected, 100) : 100;
-    ++LoadCount;
-    if (Loading) {
-        Display->PaintLoadingProgress(false, LoadProgress);
+    progress_ = expected > 0 ? std::min(count_ * 100 / expected, 100) : 100;
+    ++count_;
+    if (loading_) {
+        display_.PaintLoadingProgress(false, progress_);
     }
 }
 
-std::int32_t MainWindow::LoadMenuPicture(const zip::PackageArchive* package, std::u16string_view name, std::int32_t x,
-                                         std::int32_t y, std::int32_t w, std::int32_t h, bool scaleTransparent,
-                                         bool transparent, Pixel colour) {
-    Bitmap picture = package != nullptr ? Packages.LoadPictureFrom(*package, name) : Packages.LoadPicture(name);
+std::int32_t PictureLoader::LoadMenuPicture(const zip::PackageArchive* package, std::u16string_view name,
+                                            std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                                            bool scaleTransparent, bool transparent, Pixel colour) {
+    Bitmap picture = package != nullptr ? packages_.LoadPictureFrom(*package, name) : packages_.LoadPicture(name);
     Bitmap prepared;
-    PreparePicture(picture, Screens->ScaleX(w), Screens->ScaleY(h), prepared, nullptr, {}, transparent,
-                   scaleTransparent, Config->HighQualityScaling);
-    return Screens->AddPicture(x, y, w, h, std::move(prepared), transparent, colour);
+    PreparePicture(picture, screens_->ScaleX(w), screens_->ScaleY(h), prepared,
+                   {.Transparent = transparent, .ScaleTransparent = scaleTransparent, .HighQuality = HighQuality()});
+    return screens_->AddPicture(x, y, w, h, std::move(prepared), transparent, colour);
 }
 
-std::int32_t MainWindow::LoadFontPicture(std::u16string_view name, std::int32_t x, std::int32_t y, std::int32_t w,
-                                         std::int32_t h, bool scaleTransparent, bool transparent, Pixel colour) {
-    Bitmap picture = Packages.LoadPicture(name);
+std::int32_t PictureLoader::LoadFontPicture(std::u16string_view name, std::int32_t x, std::int32_t y, std::int32_t w,
+                                            std::int32_t h, bool scaleTransparent, bool transparent, Pixel colour) {
+    Bitmap picture = packages_.LoadPicture(name);
     Bitmap prepared;
-    PreparePicture(picture, w, h, prepared, nullptr, {}, transparent, scaleTransparent, Config->HighQualityScaling);
-    return Screens->AddPictureUnscaled(x, y, w, h, std::move(prepared), transparent, colour);
+    PreparePicture(picture, w, h, prepared,
+                   {.Transparent = transparent, .ScaleTransparent = scaleTransparent, .HighQuality = HighQuality()});
+    return screens_->AddPictureUnscaled(x, y, w, h, std::move(prepared), transparent, colour);
 }
 
-void MainWindow::LoadAllPictures() {
-    LoadCount = 0;
+void PictureLoader::LoadAllPictures() {
+    if (screens_ == nullptr) {
+        return;
+    }
+    ScreenManager& screens = *screens_;
+    count_ = 0;
     std::int32_t expected = LoadTotal();
-    if (!Screens->Loading().Busy()) {
-        Screens->ClearPictures();
-        std::int32_t cursor = CursorSizeFor(Screens->ScaleX(32), Screens->ScaleY(32));
-        Screens->CursorWidth = cursor;
-        Screens->CursorHeight = cursor;
+    if (!LoadingScreenOf(screens).Busy()) {
+        screens.ClearPictures();
+        std::int32_t cursor = CursorSizeFor(screens.ScaleX(32), screens.ScaleY(32));
+        screens.CursorWidth = cursor;
+        screens.CursorHeight = cursor;
         std::u16string cursorName = u"Mouses/MouseCursor";
         for (char c : std::to_string(cursor)) {
             cursorName += static_cast<char16_t>(c);
         }
         cursorName += u".bmp";
-        std::int32_t fontWidth = Screens->ScaleX(Font.PictureWidth());
-        std::int32_t fontHeight = Screens->ScaleY(Font.PictureHeight());
-        DeviceBackground.reset();
+        std::int32_t fontWidth = screens.ScaleX(font_->PictureWidth());
+        std::int32_t fontHeight = screens.ScaleY(font_->PictureHeight());
         for (const MenuPictureEntry& e : kMenuPictures) {
             Guarded([&] {
-                std::int32_t& index = Screens->Pictures.*e.Index;
+                std::int32_t& index = screens.Pictures.*e.Index;
                 if (e.Index == &MenuPictureIds::Cursor) {
                     index = LoadMenuPicture(nullptr, cursorName, 0, 0, cursor, cursor, false, true, kMagenta);
                 } else if (e.Index == &MenuPictureIds::Font0 || e.Index == &MenuPictureIds::Font1) {
@@ -202,8 +216,8 @@ void MainWindow::LoadAllPictures() {
             });
             ProgressStep(expected);
         }
-        for (std::size_t i = 0; i < Packages.GameCount(); ++i) {
-            GameDescription& game = Packages.GameAt(i);
+        for (std::size_t i = 0; i < packages_.GameCount(); ++i) {
+            GameDescription& game = packages_.GameAt(i);
             Guarded([&] {
                 game.PreviewImage1 = LoadMenuPicture(&game.Package(), game.Preview1Name, 0, 0, 144, 96, true, false, 0);
             });
@@ -213,8 +227,8 @@ void MainWindow::LoadAllPictures() {
             ProgressStep(expected);
         }
     }
-    for (std::size_t i = 0; i < Packages.LanguageCount(); ++i) {
-        Language& language = Packages.LanguageAt(i);
+    for (std::size_t i = 0; i < packages_.LanguageCount(); ++i) {
+        Language& language = packages_.LanguageAt(i);
         if (!language.Flag1Name.empty() && !language.Flag2Name.empty()) {
             Guarded([&] {
                 language.FlagImage1 =
@@ -227,75 +241,15 @@ void MainWindow::LoadAllPictures() {
         }
         ProgressStep(expected);
     }
-    if (GameRunner* runner = Screens->Game().Runner()) {
-        PrepareGamePictures();
+    GameScreen& game = GameScreenOf(screens);
+    if (GameRunner* runner = game.Runner()) {
+        game.BeginDevicePictures();
         for (std::size_t i = 0; i < runner->Config.Segments.size(); ++i) {
-            LoadSegmentPicture(i);
+            game.LoadDevicePicture(i);
             ProgressStep(expected);
         }
-        FinishGamePictures();
+        game.FinishDevicePictures();
     }
-}
-
-void MainWindow::PrepareGamePictures() {
-    DevicePictures.Clear();
-    SegmentPictures.Clear();
-    Screens->SegmentPlacements.clear();
-    GameRunner* runner = Screens->Game().Runner();
-    if (runner == nullptr) {
-        return;
-    }
-    std::int32_t h = runner->DeviceHeightOnDisplay(Display->SurfaceHeight());
-    std::int32_t w = Display->SurfaceWidth();
-    Guarded([&] {
-        const GameConfig& config = runner->Config;
-        Bitmap device = Packages.LoadPictureFrom(*runner->Package, config.DevicePicture);
-        Bitmap prepared;
-        PreparePicture(device, w, h, prepared, nullptr, {}, false, true, Config->HighQualityScaling);
-        Bitmap pressedSource = Packages.LoadPictureFrom(*runner->Package, config.PressedPicture);
-        Bitmap pressed;
-        PreparePicture(pressedSource, w, h, pressed, nullptr, {}, false, true, Config->HighQualityScaling);
-        runner->DeviceImage = DevicePictures.Add(prepared);
-        runner->PressedImage = DevicePictures.Add(std::move(pressed));
-        DeviceBackground = std::make_unique<Bitmap>(std::move(prepared));
-    });
-    if (!DeviceBackground && w > 0 && h > 0 && static_cast<std::int64_t>(w) * h <= kMaxPicturePixels) {
-        DeviceBackground = std::make_unique<Bitmap>(w, h);
-    }
-}
-
-void MainWindow::LoadSegmentPicture(std::size_t index) {
-    GameRunner* runner = Screens->Game().Runner();
-    if (runner == nullptr || index >= runner->Config.Segments.size()) {
-        return;
-    }
-    Guarded([&] {
-        const GameConfig& config = runner->Config;
-        SegmentEntry& segment = runner->Config.Segments[index];
-        double W = Display->SurfaceWidth();
-        double H = Display->SurfaceHeight();
-        double DW = config.DeviceWidth;
-        if (DW <= 0) {
-            throw std::runtime_error("the device picture has no width");
-        }
-        int x = static_cast<int>(std::trunc(W * ((segment.Left + config.LcdLeft) / DW)));
-        int y = static_cast<int>(std::trunc(H * ((segment.Top + config.LcdTop) * 640.0) / (DW * 480.0)));
-        int w = static_cast<int>(std::trunc(W * (segment.Width / DW)));
-        int h = static_cast<int>(std::trunc(H * (segment.Height * 640.0) / (DW * 480.0)));
-        SegmentRect = {x, y, w, h};
-        Bitmap picture = Packages.LoadPictureFrom(*runner->Package, segment.FileName);
-        Bitmap prepared;
-        Bitmap empty;
-        PreparePicture(picture, w, h, prepared, DeviceBackground ? DeviceBackground.get() : &empty,
-                       {x, y, x + w, y + h}, true, true, Config->HighQualityScaling);
-        segment.ImageIndex = SegmentPictures.Add(std::move(prepared), true, kWhite);
-        std::int32_t top = Display->SurfaceHeight() - runner->DeviceHeightOnDisplay(Display->SurfaceHeight());
-        Screens->SegmentPlacements.push_back({x, y + top, x + w, y + top + h});
-    });
-}
-
-void MainWindow::FinishGamePictures() {
-    DeviceBackground.reset();
 }
 
 }  // namespace bk

@@ -55,11 +55,23 @@ void ResizePicture(const Bitmap& picture, Bitmap& dst, bool highQuality);
 // outside background repeat its edge pixels.
 void CompositeSegment(const Rect& backgroundRect, const Bitmap& background, const Bitmap& segment, Bitmap& dst);
 
+// How a picture is prepared for the display.
+struct PrepareOptions {
+    // Its key colour shows through, so it is drawn over something.
+    bool Transparent = false;
+    // A transparent picture is scaled too; off for the cursor, which keeps its own size.
+    bool ScaleTransparent = true;
+    // Filtered resampling instead of the plain stretch.
+    bool HighQuality = false;
+    // In high quality a transparent picture is composited over this part of this picture (the
+    // device picture, in display pixels), with CompositeSegment.
+    const Bitmap* Background = nullptr;
+    Rect BackgroundRect{};
+};
+
 // The loaders' entry point: fills dst (resizing it) with the picture shown at width x height.
-// A transparent picture with scaleTransparent off (the cursor) keeps its own size; in high
-// quality a transparent picture with a background is composited with CompositeSegment.
-// dst may be the picture or the background itself; a size of 0 or less leaves it empty.
-void PreparePicture(const Bitmap& picture, int width, int height, Bitmap& dst, const Bitmap* background,
-                    const Rect& backgroundRect, bool transparent, bool scaleTransparent, bool highQuality);
+// A transparent picture with ScaleTransparent off keeps its own size. dst may be the picture or
+// the background itself; a size of 0 or less leaves it empty.
+void PreparePicture(const Bitmap& picture, int width, int height, Bitmap& dst, const PrepareOptions& options);
 
 }  // namespace bk

@@ -1,4 +1,4 @@
-#include "app/picture_scaling.h"
+#include "core/picture_scaling.h"
 
 #include <algorithm>
 #include <array>
@@ -638,9 +638,9 @@ void CompositeSegment(const Rect& backgroundRect, const Bitmap& background, cons
     }
 }
 
-void PreparePicture(const Bitmap& picture, int width, int height, Bitmap& dst, const Bitmap* background,
-                    const Rect& backgroundRect, bool transparent, bool scaleTransparent, bool highQuality) {
-    if ((picture.Width() == width && picture.Height() == height) || (transparent && !scaleTransparent)) {
+void PreparePicture(const Bitmap& picture, int width, int height, Bitmap& dst, const PrepareOptions& options) {
+    if ((picture.Width() == width && picture.Height() == height) ||
+        (options.Transparent && !options.ScaleTransparent)) {
         Bitmap copy(picture.Width(), picture.Height());
         const std::size_t count =
             static_cast<std::size_t>(picture.Width()) * static_cast<std::size_t>(picture.Height());
@@ -652,10 +652,10 @@ void PreparePicture(const Bitmap& picture, int width, int height, Bitmap& dst, c
     }
     // Built aside and moved in last, so that dst may be the picture or the background.
     Bitmap result(width, height, kOpaque);
-    if (transparent && highQuality && background != nullptr) {
-        CompositeSegment(backgroundRect, *background, picture, result);
+    if (options.Transparent && options.HighQuality && options.Background != nullptr) {
+        CompositeSegment(options.BackgroundRect, *options.Background, picture, result);
     } else {
-        ResizePicture(picture, result, highQuality);
+        ResizePicture(picture, result, options.HighQuality);
     }
     dst = std::move(result);
 }
