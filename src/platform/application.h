@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "core/shift_state.h"
-#include "data/virtual_keys.h"
+#include "core/virtual_keys.h"
 
 namespace bk::platform {
 

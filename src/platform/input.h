@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "data/shortcut.h"
-#include "data/virtual_keys.h"
+#include "core/virtual_keys.h"
 
 namespace bk::platform {
 
