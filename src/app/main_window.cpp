@@ -24,20 +24,48 @@
 #include "platform/display.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "platform/sound.h"
+#include "platform/timer.h"
 #include "screens/game_screen.h"
 #include "screens/loading_screen.h"
 #include "ui/screen_manager.h"
 
 namespace bk {
 
+// What the front end makes for the window, owned in one place so that it goes in this order:
+// the tick source, the key names, the wave lists before their sound component, then the loop
+// and the input it reads.
+struct MainWindow::Components {
+    explicit Components(platform::Display& display)
+        : input(platform::CreateInput()),
+          loop(platform::CreateApplication(display, *input)),
+          sound(platform::CreateSoundComponent()),
+          menuSounds(sound->CreateWaveList()),
+          gameSounds(sound->CreateWaveList()),
+          keyNames(platform::CreateKeyNames()),
+          ticks(platform::CreateTickSource()) {}
+
+    std::unique_ptr<platform::Input> input;
+    std::unique_ptr<platform::Application> loop;
+    std::unique_ptr<SoundComponent> sound;
+    std::unique_ptr<WaveList> menuSounds;
+    std::unique_ptr<WaveList> gameSounds;
+    std::unique_ptr<KeyNameSource> keyNames;
+    std::unique_ptr<TickSource> ticks;
+};
+
 MainWindow::MainWindow(PackageManager& packages, std::unique_ptr<platform::Display> display, std::string settingsPath,
                        bool withSound)
     : Display(std::move(display)),
-      FrameTimer(*Display, Input),
-      MenuSounds(Sound),
-      GameSounds(Sound),
+      components_(std::make_unique<Components>(*Display)),
+      FrameTimer(*components_->loop),
+      Sound(*components_->sound),
+      MenuSounds(*components_->menuSounds),
+      Input(*components_->input),
+      GameSounds(*components_->gameSounds),
       Packages(packages),
-      settingsPath_(std::move(settingsPath)) {
+      settingsPath_(std::move(settingsPath)),
+      padKeys_(*this, Input, FrameTimer, [this] { return PadPlaysDevice(); }) {
     Display->OnStarting = [this] { DisplayStarting(); };
     Display->OnSurfacesReady = [this] { SurfacesReady(); };
     Display->OnSurfacesReleased = [this] { SurfacesReleased(); };
@@ -47,13 +75,17 @@ MainWindow::MainWindow(PackageManager& packages, std::unique_ptr<platform::Displ
         Sound.Initialize();
     }
     Input.OpenJoysticks();
-    SetKeyNameSource(&keyNames_);
+    SetKeyNameSource(components_->keyNames.get());
+    TickTimer::SetTickSource(components_->ticks.get());
 }
 
 MainWindow::~MainWindow() {
     FormDestroy();
-    if (InstalledKeyNameSource() == &keyNames_) {
+    if (InstalledKeyNameSource() == components_->keyNames.get()) {
         SetKeyNameSource(nullptr);
+    }
+    if (TickTimer::InstalledTickSource() == components_->ticks.get()) {
+        TickTimer::SetTickSource(nullptr);
     }
     // Freeing the display finalises it; with the screens gone, nobody is told.
     Display->Finalize();
@@ -415,7 +447,7 @@ int RunProgram() {
         RandomizeFromClock();
         std::unique_ptr<platform::Display> display;
         try {
-            display = platform::CreateSdlDisplay("Blinkett");
+            display = platform::CreateDisplay("Blinkett");
         } catch (const platform::DisplayError& error) {
             std::fprintf(stderr, "Blinkett needs a graphical desktop and found none: %s.\n", error.what());
             return 1;

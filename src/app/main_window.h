@@ -16,6 +16,7 @@
 #include "platform/picture_list.h"
 #include "platform/sound.h"
 #include "ui/bitmap_font.h"
+#include "ui/pad_bindings.h"
 #include "ui/window_services.h"
 
 namespace bk {
@@ -88,13 +89,20 @@ public:
 
     // The components, in creation order.
     std::unique_ptr<platform::Display> Display;
-    platform::Application FrameTimer;
+
+private:
+    // The front end's components behind the references below; made first, freed last.
+    struct Components;
+    std::unique_ptr<Components> components_;
+
+public:
+    platform::Application& FrameTimer;
     platform::PictureList MenuPictures;
-    SoundComponent Sound;
-    WaveList MenuSounds;
-    platform::Input Input;
+    SoundComponent& Sound;
+    WaveList& MenuSounds;
+    platform::Input& Input;
     platform::PictureList SegmentPictures;
-    WaveList GameSounds;
+    WaveList& GameSounds;
     platform::PictureList DevicePictures;
 
     std::int32_t RestoreState = 2;
@@ -121,13 +129,20 @@ public:
     void MouseMove(ShiftState shift, int x, int y) override;
     void MouseWheel(int delta) override;
     void Activated() override { AppActivate(); }
-    void Deactivated() override { AppDeactivate(); }
+    void Deactivated() override {
+        padKeys_.Forget();
+        AppDeactivate();
+    }
     void CloseRequested() override;
     void TickMessage(std::uintptr_t timerId) override;
     bool Frame() override;
     int IdleWaitMs() const override;
-    // The current screen decides.
-    bool PadPlaysDevice() const override;
+    void PadButtonChanged(platform::PadButton button, bool down) override { padKeys_.ButtonChanged(button, down); }
+    void EventsDelivered() override { padKeys_.LookAtDirections(); }
+    int WakeWithinMs() const override { return padKeys_.MsUntilRepeat(); }
+    // Whether the pads play the device (the game screen is current): the current screen
+    // decides.
+    bool PadPlaysDevice() const;
     // A window the user resized takes its new client size as ScreenWidth and ScreenHeight,
     // and the display is rebuilt for it as after a change of mode.
     bool WindowResized() override;
@@ -145,7 +160,7 @@ private:
     void ShowingErrors(F&& f);
 
     std::string settingsPath_;
-    platform::SdlKeyNames keyNames_;
+    PadKeys padKeys_;
     bool created_ = false;
 };
 
