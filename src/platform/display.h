@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/rect.h"
 #include "core/display_component.h"
+#include "core/rect.h"
 #include "platform/surface.h"
 
 namespace bk::platform {

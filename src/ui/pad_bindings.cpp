@@ -12,9 +12,9 @@ using platform::PadButton;
 
 struct PadRow {
     PadButton button;
-    VirtualKey menuKey;         // the key it gives on the menu screens, 0 none
-    VirtualKey gameKey;         // the key it gives on the game screen, 0 none
-    ButtonMask deviceButtons;   // the device buttons it holds on the game screen
+    VirtualKey menuKey;        // the key it gives on the menu screens, 0 none
+    VirtualKey gameKey;        // the key it gives on the game screen, 0 none
+    ButtonMask deviceButtons;  // the device buttons it holds on the game screen
 };
 // The one pad table. The d-pad is not in here: it gives directions, like the left stick
 // (Input::Joystick).
@@ -36,8 +36,7 @@ const PadRow* Find(PadButton button) {
 }
 
 // The d-pad's buttons in the order of the arrow keys: Left, Up, Right, Down.
-constexpr PadButton kDirections[] = {PadButton::DpadLeft, PadButton::DpadUp, PadButton::DpadRight,
-                                     PadButton::DpadDown};
+constexpr PadButton kDirections[] = {PadButton::DpadLeft, PadButton::DpadUp, PadButton::DpadRight, PadButton::DpadDown};
 
 }  // namespace
 

@@ -18,10 +18,10 @@
 #include "core/text.h"
 #include "data/settings.h"
 #include "data/zip/package_archive.h"
+#include "fakes/fake_sound.h"
 #include "games/driver_registry.h"
 #include "pack/zip_writer.h"
 #include "platform/headless.h"
-#include "fakes/fake_sound.h"
 
 namespace bk {
 namespace {

@@ -10,11 +10,11 @@
 #include "data/package_manager.h"
 #include "data/settings.h"
 #include "data/string_table.h"
+#include "fakes/fake_sound.h"
 #include "fakes/memory_display.h"
 #include "platform/display.h"
 #include "platform/headless.h"
 #include "platform/picture_list.h"
-#include "fakes/fake_sound.h"
 #include "ui/bitmap_font.h"
 #include "ui/screen_manager.h"
 

@@ -73,8 +73,8 @@ void SdlApplication::Run(EventSink& sink) {
             }
         }
         if (resizedAt_ >= 0) {
-            wait = std::min(wait,
-                            std::max(static_cast<int>(std::ceil(resizedAt_ + kResizeSettleMs - MonotonicMs())), 0));
+            wait =
+                std::min(wait, std::max(static_cast<int>(std::ceil(resizedAt_ + kResizeSettleMs - MonotonicMs())), 0));
         }
         PumpOnce(sink, wait);
     }

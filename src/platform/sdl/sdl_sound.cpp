@@ -171,8 +171,8 @@ std::unique_ptr<SoundComponent> CreateSoundComponent() {
 }
 
 struct SdlWaveList::Item {
-    MixChunkPtr Chunk;  // none while the item is empty or the mixer refused the wave
-    std::int32_t Volume = 0;      // attenuation in hundredths of a decibel
+    MixChunkPtr Chunk;        // none while the item is empty or the mixer refused the wave
+    std::int32_t Volume = 0;  // attenuation in hundredths of a decibel
     std::uint64_t Plays = 0;
 };
 
