@@ -11,7 +11,7 @@
 #include "app/main_window.h"
 #include "data/package_manager.h"
 #include "data/settings.h"
-#include "platform/display.h"
+#include "fakes/memory_display.h"
 #include "ui/screen_manager.h"
 
 namespace {

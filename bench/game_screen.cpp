@@ -24,10 +24,11 @@
 #include "core/text.h"
 #include "data/package_manager.h"
 #include "data/settings.h"
+#include "fakes/memory_display.h"
 #include "games/driver_registry.h"
 #include "games/game_runner.h"
 #include "games/tick_timer.h"
-#include "platform/display.h"
+#include "platform/sdl/sdl_timer.h"
 #include "platform/timer.h"
 #include "screens/game_screen.h"
 #include "screens/loading_screen.h"
@@ -70,6 +71,8 @@ void Drift(double seconds) {
     std::vector<double> intervals;
     std::int64_t steps = 0;
     double last = -1;
+    bk::platform::SdlTickSource ticks;
+    bk::TickTimer::SetTickSource(&ticks);
     bk::TickTimer timer;
     timer.SetInterval(10);
     timer.SetResolution(0);
@@ -91,6 +94,7 @@ void Drift(double seconds) {
         }
     }
     timer.SetEnabled(false);
+    bk::TickTimer::SetTickSource(nullptr);
     double wallMs = std::chrono::duration<double, std::milli>(std::chrono::system_clock::now() - wallStart).count();
     double deviceMs = steps * 10.0;
     std::printf("drift: %.0f s of wall clock, %lld steps = %.0f ms of device time, difference %.1f ms (%.4f %%)\n",

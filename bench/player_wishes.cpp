@@ -17,7 +17,7 @@
 #include "data/game_config.h"
 #include "data/package_manager.h"
 #include "data/settings.h"
-#include "platform/display.h"
+#include "fakes/memory_display.h"
 #include "screens/game_screen.h"
 #include "screens/loading_screen.h"
 #include "screens/screen_set.h"

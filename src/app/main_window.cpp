@@ -24,6 +24,8 @@
 #include "platform/display.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "platform/sound.h"
+#include "platform/timer.h"
 #include "screens/game_screen.h"
 #include "screens/loading_screen.h"
 #include "screens/screen_set.h"
@@ -31,15 +33,41 @@
 
 namespace bk {
 
+// What the front end makes for the window, owned in one place so that it goes in this order:
+// the tick source, the key names, the wave lists before their sound component, then the loop
+// and the input it reads.
+struct MainWindow::Components {
+    explicit Components(platform::Display& display)
+        : input(platform::CreateInput()),
+          loop(platform::CreateApplication(display, *input)),
+          sound(platform::CreateSoundComponent()),
+          menuSounds(sound->CreateWaveList()),
+          gameSounds(sound->CreateWaveList()),
+          keyNames(platform::CreateKeyNames()),
+          ticks(platform::CreateTickSource()) {}
+
+    std::unique_ptr<platform::Input> input;
+    std::unique_ptr<platform::Application> loop;
+    std::unique_ptr<SoundComponent> sound;
+    std::unique_ptr<WaveList> menuSounds;
+    std::unique_ptr<WaveList> gameSounds;
+    std::unique_ptr<KeyNameSource> keyNames;
+    std::unique_ptr<TickSource> ticks;
+};
+
 MainWindow::MainWindow(PackageManager& packages, std::unique_ptr<platform::Display> display, std::string settingsPath,
                        bool withSound)
     : display_(std::move(display)),
-      frameTimer_(*display_, input_),
-      menuSounds_(sound_),
-      gameSounds_(sound_),
+      components_(std::make_unique<Components>(*display_)),
+      frameTimer_(*components_->loop),
+      sound_(*components_->sound),
+      menuSounds_(*components_->menuSounds),
+      input_(*components_->input),
+      gameSounds_(*components_->gameSounds),
       packages_(packages),
       pictures_(packages, *display_),
-      settingsPath_(std::move(settingsPath)) {
+      settingsPath_(std::move(settingsPath)),
+      padKeys_(*this, input_, frameTimer_, [this] { return PadPlaysDevice(); }) {
     display_->OnStarting = [this] { DisplayStarting(); };
     display_->OnSurfacesReady = [this] { SurfacesReady(); };
     display_->OnSurfacesReleased = [this] { SurfacesReleased(); };
@@ -49,13 +77,17 @@ MainWindow::MainWindow(PackageManager& packages, std::unique_ptr<platform::Displ
         sound_.Initialize();
     }
     input_.OpenJoysticks();
-    SetKeyNameSource(&keyNames_);
+    SetKeyNameSource(components_->keyNames.get());
+    TickTimer::SetTickSource(components_->ticks.get());
 }
 
 MainWindow::~MainWindow() {
     FormDestroy();
-    if (InstalledKeyNameSource() == &keyNames_) {
+    if (InstalledKeyNameSource() == components_->keyNames.get()) {
         SetKeyNameSource(nullptr);
+    }
+    if (TickTimer::InstalledTickSource() == components_->ticks.get()) {
+        TickTimer::SetTickSource(nullptr);
     }
     // Freeing the display finalises it; with the screens gone, nobody is told.
     display_->Finalize();
@@ -420,7 +452,7 @@ int RunProgram() {
         RandomizeFromClock();
         std::unique_ptr<platform::Display> display;
         try {
-            display = platform::CreateSdlDisplay("Blinkett");
+            display = platform::CreateDisplay("Blinkett");
         } catch (const platform::DisplayError& error) {
             std::fprintf(stderr, "Blinkett needs a graphical desktop and found none: %s.\n", error.what());
             return 1;

@@ -15,6 +15,7 @@
 #include "platform/picture_list.h"
 #include "platform/sound.h"
 #include "ui/bitmap_font.h"
+#include "ui/pad_bindings.h"
 #include "ui/window_services.h"
 
 namespace bk {
@@ -77,6 +78,9 @@ public:
     WaveList& MenuSounds() { return menuSounds_; }
     platform::Input& Input() { return input_; }
     WaveList& GameSounds() { return gameSounds_; }
+    // Whether the pads play the device (the game screen is current): the current screen
+    // decides.
+    bool PadPlaysDevice() const;
     Settings* Config() { return config_.get(); }
     ScreenManager* Screens() { return screens_.get(); }
     StringTable* Texts() { return texts_.get(); }
@@ -93,13 +97,17 @@ public:
     void MouseMove(ShiftState shift, int x, int y) override;
     void MouseWheel(int delta) override;
     void Activated() override { AppActivate(); }
-    void Deactivated() override { AppDeactivate(); }
+    void Deactivated() override {
+        padKeys_.Forget();
+        AppDeactivate();
+    }
     void CloseRequested() override;
     void TickMessage(std::uintptr_t timerId) override;
     bool Frame() override;
     int IdleWaitMs() const override;
-    // The current screen decides.
-    bool PadPlaysDevice() const override;
+    void PadButtonChanged(platform::PadButton button, bool down) override { padKeys_.ButtonChanged(button, down); }
+    void EventsDelivered() override { padKeys_.LookAtDirections(); }
+    int WakeWithinMs() const override { return padKeys_.MsUntilRepeat(); }
     // A window the user resized takes its new client size as ScreenWidth and ScreenHeight,
     // and the display is rebuilt for it as after a change of mode.
     bool WindowResized() override;
@@ -124,14 +132,17 @@ private:
     template <typename F>
     void ShowingErrors(F&& f);
 
-    // The components, in creation order.
+    // The components, in creation order; the front end's are made by its factories and
+    // owned together, behind the references.
+    struct Components;
     std::unique_ptr<platform::Display> display_;
-    platform::Application frameTimer_;
+    std::unique_ptr<Components> components_;
+    platform::Application& frameTimer_;
     platform::PictureList menuPictures_;
-    SoundComponent sound_;
-    WaveList menuSounds_;
-    platform::Input input_;
-    WaveList gameSounds_;
+    SoundComponent& sound_;
+    WaveList& menuSounds_;
+    platform::Input& input_;
+    WaveList& gameSounds_;
 
     RestoreState restoreState_ = RestoreState::BeforeFirstShow;
 
@@ -146,7 +157,7 @@ private:
     BitmapFont font_;
 
     std::string settingsPath_;
-    platform::SdlKeyNames keyNames_;
+    PadKeys padKeys_;
     bool created_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/display_component.h"
 #include "data/shortcut.h"
 
 namespace bk {
@@ -12,19 +13,6 @@ class ConfigReader;
 class ConfigWriter;
 // The sound component of the platform layer; the settings only carry it for others.
 class SoundComponent;
-
-// What the settings need of the display: the platform's display implements it.
-class DisplayComponent {
-public:
-    virtual ~DisplayComponent() = default;
-    // The display mode: width and height in pixels, colour depth in bits per pixel. A depth
-    // other than 8, 16, 24 or 32 is the display's to reject.
-    virtual void SetDisplayMode(std::int32_t width, std::int32_t height, std::int32_t bitCount) = 0;
-    // The size of the display control in the window.
-    virtual void SetControlSize(std::int32_t width, std::int32_t height) = 0;
-    virtual void SetWaitForVerticalBlank(bool wait) = 0;
-    virtual void SetFullScreen(bool fullScreen) = 0;
-};
 
 // Where the settings file lives: Base/BKConfig.cfg in the program directory when that Base
 // directory is writable (a portable install, the build tree), otherwise

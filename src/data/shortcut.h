@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "core/shift_state.h"
-#include "data/virtual_keys.h"
+#include "core/virtual_keys.h"
 
 namespace bk {
 

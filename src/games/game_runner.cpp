@@ -10,7 +10,7 @@
 #include "data/wave.h"
 #include "games/driver_registry.h"
 #include "games/score_book.h"
-#include "platform/sound.h"
+#include "games/wave_sink.h"
 
 namespace bk {
 namespace {
@@ -54,7 +54,7 @@ GameRunner::~GameRunner() {
     Package = nullptr;
 }
 
-void GameRunner::LoadSounds(WaveList& waves) {
+void GameRunner::LoadSounds(WaveSink& waves) {
     waves.Clear();
     for (SoundEntry& sound : Config.Sounds) {
         sound.WaveIndex = waves.Add();
@@ -69,7 +69,7 @@ void GameRunner::LoadSounds(WaveList& waves) {
     }
 }
 
-void GameRunner::PlaySound(WaveList& waves, SoundCode code, const Settings& settings) {
+void GameRunner::PlaySound(WaveSink& waves, SoundCode code, const Settings& settings) {
     if (!settings.SoundInGame || code == NoSound) {
         return;
     }

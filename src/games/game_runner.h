@@ -14,7 +14,7 @@ namespace bk {
 
 class ScoreBook;
 class Settings;
-class WaveList;
+class WaveSink;
 
 namespace zip {
 class PackageArchive;
@@ -42,10 +42,10 @@ public:
     // Empties the list and fills it with the game's sounds in the description's order, noting
     // each sound's item in its entry. Fatal "Cannot load wave-file " + name for any sound that
     // cannot be had.
-    void LoadSounds(WaveList& waves);
+    void LoadSounds(WaveSink& waves);
     // Plays the first sound whose code is `code` at the volume of the settings, over any copy
     // still playing. Nothing for NoSound, a code without a sound, or game sound turned off.
-    void PlaySound(WaveList& waves, SoundCode code, const Settings& settings);
+    void PlaySound(WaveSink& waves, SoundCode code, const Settings& settings);
 
     // One step; a change of the best scores (a game ended with a new one, or Reset cleared
     // them) is written to the score book's file at once.

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "core/clock.h"
+
 namespace bk {
 namespace {
 
@@ -24,7 +26,8 @@ std::uintptr_t NextId() {
     return ++last;
 }
 
-double (*timeSource)() = platform::MonotonicMs;
+double (*timeSource)() = MonotonicMs;
+TickSource* tickSource = nullptr;
 
 TickTimer* Find(std::uintptr_t id) {
     auto it = Timers().find(id);
@@ -38,7 +41,7 @@ TickTimer::TickTimer() : id_(NextId()) {
 }
 
 TickTimer::~TickTimer() {
-    timer_.Stop();
+    StopTicks();
     TimerId = 0;
     ActivePeriod = 0;
     Timers().erase(id_);
@@ -71,7 +74,7 @@ void TickTimer::SetOnTimer(std::function<void()> handler) {
 }
 
 void TickTimer::Restart() {
-    timer_.Stop();
+    StopTicks();
     TimerId = 0;
     ActivePeriod = 0;
     if (Interval == 0 || !Enabled || !OnTimer) {
@@ -83,10 +86,11 @@ void TickTimer::Restart() {
     startMs_ = timeSource();
     ticksTaken_ = 0;
     ++starts_;
-    if (!timer_.Start(Interval, id_)) {
+    if (tickSource == nullptr || !tickSource->StartTicks(id_, Interval)) {
         ActivePeriod = 0;
         throw std::runtime_error("Not enough timers available");
     }
+    source_ = tickSource;
     TimerId = id_;
 }
 
@@ -108,7 +112,22 @@ void TickTimer::DeliverTickMessage(std::uintptr_t timerId, bool applicationActiv
 }
 
 void TickTimer::SetTimeSource(double (*nowMs)()) {
-    timeSource = nowMs != nullptr ? nowMs : platform::MonotonicMs;
+    timeSource = nowMs != nullptr ? nowMs : MonotonicMs;
+}
+
+void TickTimer::SetTickSource(TickSource* source) {
+    tickSource = source;
+}
+
+TickSource* TickTimer::InstalledTickSource() {
+    return tickSource;
+}
+
+void TickTimer::StopTicks() {
+    if (source_ != nullptr) {
+        source_->StopTicks(id_);
+        source_ = nullptr;
+    }
 }
 
 std::int64_t TickTimer::TakeDueTicks(bool applicationActive) {

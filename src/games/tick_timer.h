@@ -1,13 +1,13 @@
-// The timer that paces a game in 10 ms ticks. A periodic platform timer posts a TickMessage
-// event carrying the timer's id; the main loop hands it to DeliverTickMessage, which calls the
-// handler on the main thread once for every tick that fell due, so the game clock keeps real
-// time even when events arrive late.
+// The timer that paces a game in 10 ms ticks. The front end's tick source fires periodically
+// with the timer's id; the main loop hands it to DeliverTickMessage, which calls the handler on
+// the main thread once for every tick that fell due, so the game clock keeps real time even
+// when events arrive late.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
-#include "platform/timer.h"
+#include "games/tick_source.h"
 
 namespace bk {
 
@@ -34,8 +34,8 @@ public:
     // Stores the handler and restarts.
     void SetOnTimer(std::function<void()> handler);
     // Stops the timer, and starts it again when an interval, the enabled flag and a handler are
-    // all set. Raises std::runtime_error("Not enough timers available") when the platform
-    // refuses the timer.
+    // all set. Raises std::runtime_error("Not enough timers available") when the tick source
+    // refuses the timer or none is installed.
     void Restart();
 
     // The main loop's delivery of one TickMessage event (its owner id) on the main thread.
@@ -44,8 +44,14 @@ public:
     static void DeliverTickMessage(std::uintptr_t timerId, bool applicationActive);
 
     // The clock ticks are counted against, in milliseconds; nullptr restores the monotonic
-    // platform clock. For tests that need to set the time.
+    // clock. For tests that need to set the time.
     static void SetTimeSource(double (*nowMs)());
+
+    // The front end's periodic timers, which every tick timer starts from then on; nullptr
+    // when there are none (every start is then refused). The installed source must outlive
+    // the running timers.
+    static void SetTickSource(TickSource* source);
+    static TickSource* InstalledTickSource();
 
     // At most this many ticks (one second) are delivered for one event, so that a game keeps
     // real time through the short stalls of a busy machine. After a longer one (a window being
@@ -58,8 +64,10 @@ private:
     std::int64_t TakeDueTicks(bool applicationActive);
     void DeliverTick();
 
+    void StopTicks();
+
     std::uintptr_t id_;  // unique for the life of this timer
-    platform::PeriodicTimer timer_;
+    TickSource* source_ = nullptr;  // the source this timer's ticks run on while it runs
     double startMs_ = 0;           // when the running timer started
     std::int64_t ticksTaken_ = 0;  // ticks since then delivered or dropped
     std::uint64_t starts_ = 0;     // counts starts, so a delivery notices a restart by its handler

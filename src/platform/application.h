@@ -1,19 +1,18 @@
-// The event loop: SDL events translated into the program's terms (virtual-key codes, the
-// shift set, mouse positions in back-buffer pixels) and handed to one receiver, and the frame
-// run from the loop's idle time while the application is active.
+// The event loop: the platform's events in the program's terms (virtual-key codes, the shift
+// set, mouse positions in back-buffer pixels, pad buttons) handed to one receiver, and the
+// frame run from the loop's idle time while the application is active.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <functional>
+#include <memory>
 
 #include "core/shift_state.h"
-#include "data/virtual_keys.h"
+#include "core/virtual_keys.h"
+#include "platform/input.h"
 
 namespace bk::platform {
 
 class Display;
-class Input;
 
 enum class MouseButton : std::uint8_t { Left = 0, Right = 1, Middle = 2 };
 
@@ -32,18 +31,25 @@ public:
     virtual void Deactivated() = 0;
     // The window manager's close button.
     virtual void CloseRequested() = 0;
-    // A tick timer's message (TickMessage) with the timer's id.
+    // A tick of the tick timer with this id (see TickTimer::DeliverTickMessage).
     virtual void TickMessage(std::uintptr_t timerId) = 0;
     // One frame; true when it drew something, so the loop goes on without waiting.
     virtual bool Frame() = 0;
     // After a frame that drew nothing: how long the loop may sleep before the next frame when
     // no event comes (an animation that moves on a clock needs its frame on time).
     virtual int IdleWaitMs() const { return 40; }
-    // Whether a game controller plays the handheld now (the game screen is current): its
-    // buttons then press the device's buttons, read by the game screen on its ticks, and its
-    // directions are left to the game screen's joystick reading instead of arriving as arrow
-    // keys. Asked at every pad event and pump, so it follows the current screen.
-    virtual bool PadPlaysDevice() const { return false; }
+    // A game controller's button went down or up, the d-pad's four included. What it means
+    // is the receiver's to decide.
+    virtual void PadButtonChanged(PadButton button, bool down) {
+        (void)button;
+        (void)down;
+    }
+    // After each round of events while the application is active, before the frame: the
+    // moment to look at state that is held rather than reported (the pads' directions).
+    virtual void EventsDelivered() {}
+    // How soon the receiver needs EventsDelivered again though no event comes (a held
+    // direction that repeats), in milliseconds; negative when it does not.
+    virtual int WakeWithinMs() const { return -1; }
     // The window's size changed and has stayed so for kResizeSettleMs: a resize by the user
     // may have ended. False asks to be told again later (the program was busy).
     virtual bool WindowResized() { return true; }
@@ -53,61 +59,26 @@ public:
 // border sends many sizes, and the display is rebuilt only for the last.
 inline constexpr double kResizeSettleMs = 300;
 
-// How long a pad direction is held before it repeats, and then how often, as a keyboard's
-// arrow keys do.
-inline constexpr double kPadRepeatDelayMs = 400;
-inline constexpr double kPadRepeatIntervalMs = 120;
-
 class Application {
 public:
-    Application(Display& display, Input& input) : display_(display), input_(input) {}
+    virtual ~Application() = default;
 
     // Runs until Terminate.
-    void Run(EventSink& sink);
+    virtual void Run(EventSink& sink) = 0;
     // Delivers every pending event (waiting up to waitMs for the first), then one frame when
     // active. Returns whether the frame drew.
-    bool PumpOnce(EventSink& sink, int waitMs);
-    void Terminate() { terminated_ = true; }
-    bool Terminated() const { return terminated_; }
+    virtual bool PumpOnce(EventSink& sink, int waitMs) = 0;
+    virtual void Terminate() = 0;
+    virtual bool Terminated() const = 0;
 
     // Active = the window has the input focus. True from the start: the window is shown
     // focused, and some window systems never report the first focus.
-    bool Active() const { return active_; }
+    virtual bool Active() const = 0;
     // The frames of the last full second.
-    int FrameRate() const { return frameRate_; }
-    // The clock of the pad's arrow-key repeat, in milliseconds (MonotonicMs unless a test
-    // drives it).
-    void SetClock(std::function<double()> clock) { clock_ = std::move(clock); }
-
-private:
-    void Dispatch(EventSink& sink, const void* sdlEvent);
-    void SetActive(EventSink& sink, bool active);
-    // The pads' directions as arrow keys for the menu screens: a key down when a direction
-    // is pushed, repeated while it stays, a key up when it is let go.
-    void PadArrows(EventSink& sink);
-    // How long the loop may sleep before the next arrow repeat is due.
-    int MsUntilRepeat();
-    double Now() const;
-
-    Display& display_;
-    Input& input_;
-    bool terminated_ = false;
-    bool active_ = true;
-    bool lastFrameDrew_ = true;
-    int frameRate_ = 0;
-    int framesInWindow_ = 0;
-    double windowStart_ = -1;
-
-    std::function<double()> clock_;
-    // Left, Up, Right, Down (the order of their virtual keys).
-    std::array<bool, 4> arrowsHeld_{};
-    // D-pad presses seen as events since the last look, so a tap shorter than one pump still
-    // moves the menus.
-    std::array<bool, 4> arrowTaps_{};
-    VirtualKey repeatKey_ = 0;
-    double nextRepeat_ = 0;
-    // When the window's size last changed; negative when no resize is waiting to settle.
-    double resizedAt_ = -1;
+    virtual int FrameRate() const = 0;
 };
+
+// The front end's event loop over its display and input.
+std::unique_ptr<Application> CreateApplication(Display& display, Input& input);
 
 }  // namespace bk::platform

@@ -1,6 +1,6 @@
 // The display: a window (or the whole screen), a back buffer that everything is drawn into,
 // the clip list that every drawing operation honours, and presentation of changed rectangles.
-// `SdlDisplay` shows it in an SDL window; `MemoryDisplay` keeps it in memory for tests.
+// A front end shows it (CreateDisplay); the tests keep it in memory.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "core/display_component.h"
 #include "core/rect.h"
-#include "data/settings.h"
 #include "platform/surface.h"
 
 namespace bk::platform {
@@ -149,49 +149,8 @@ private:
     std::uint64_t presentedRects_ = 0;
 };
 
-// A display in memory: presentation copies into `Screen`, the mouse is wherever the test puts
-// it. The mode list is given.
-class MemoryDisplay : public Display {
-public:
-    explicit MemoryDisplay(std::vector<DisplayMode> monitorSizes = {{640, 480, 0}, {800, 600, 0}, {1024, 768, 0}},
-                           DisplayMode desktop = {1024, 768, 0});
-
-    void ShapeWindow(bool fullScreen) override { shapedFullScreen = fullScreen; }
-    void PaintLoadingProgress(bool erase, int percent) override;
-    bool CursorPosition(int& x, int& y) const override;
-    void WindowToBuffer(int&, int&) const override {}
-    bool UserWindowSize(int& width, int& height) const override {
-        width = UserWidth;
-        height = UserHeight;
-        return !FullScreen() && UserWidth > 0 && UserHeight > 0;
-    }
-    void SetSystemCursorVisible(bool visible) override { systemCursorVisible = visible; }
-
-    // What the screen shows, as 0xFFRRGGBB pixels; sized with the back buffer.
-    Bitmap Screen;
-    std::vector<std::vector<Rect>> Presented;  // every presentation's rectangles
-    std::vector<int> ProgressPainted;          // every loading-bar percent painted
-    int MouseX = -1;
-    int MouseY = -1;
-    // A size the user resized the window to; none while 0.
-    int UserWidth = 0;
-    int UserHeight = 0;
-    bool shapedFullScreen = false;
-    bool systemCursorVisible = true;
-
-protected:
-    void PrepareSurfaces(int width, int height) override;
-    void ReleaseSurfaces() override {}
-    void PresentRects(std::span<const Rect> rects) override;
-    std::vector<DisplayMode> MonitorSizes() const override { return monitorSizes_; }
-    DisplayMode DesktopSize() const override { return desktop_; }
-
-private:
-    std::vector<DisplayMode> monitorSizes_;
-    DisplayMode desktop_;
-};
-
-// The display in an SDL window. Throws DisplayError when SDL has no video device.
-std::unique_ptr<Display> CreateSdlDisplay(const std::string& title);
+// The front end's display: a window with this title. Throws DisplayError when there is no
+// display to show it on.
+std::unique_ptr<Display> CreateDisplay(const std::string& title);
 
 }  // namespace bk::platform

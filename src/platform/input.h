@@ -1,13 +1,13 @@
-// Keyboard and joystick state for the game screen, in the program's own terms: virtual-key
-// codes and four joystick direction flags.
+// Keyboard, joystick and game-controller state for the game screen, in the program's own
+// terms: virtual-key codes, four joystick direction flags and the pads' buttons by name.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
 
+#include "core/virtual_keys.h"
 #include "data/shortcut.h"
-#include "data/virtual_keys.h"
 
 namespace bk::platform {
 
@@ -19,73 +19,58 @@ struct JoystickDirections {
     bool operator==(const JoystickDirections&) const = default;
 };
 
+// A game controller's buttons by their place on a standard pad: A, B, X and Y are the face
+// buttons with A the bottom one, whatever the pad prints on them. What a button does is
+// decided above the platform (ui/pad_bindings.h).
+enum class PadButton : std::uint8_t {
+    A,
+    B,
+    X,
+    Y,
+    Back,
+    Guide,
+    Start,
+    LeftStick,
+    RightStick,
+    LeftShoulder,
+    RightShoulder,
+    DpadUp,
+    DpadDown,
+    DpadLeft,
+    DpadRight,
+};
+inline constexpr int kPadButtonCount = static_cast<int>(PadButton::DpadRight) + 1;
+
 class Input {
 public:
-    Input();
-    ~Input();
+    Input() = default;
+    virtual ~Input() = default;
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
 
     // The keyboard state, kept up to date by the event loop from key events.
     bool KeyHeld(VirtualKey key) const { return key < keys_.size() && keys_[key]; }
     void SetKey(VirtualKey key, bool down);
-    // One key event as SDL reports it (an SDL_Keycode and an SDL_Scancode): translated with
-    // VirtualKeyFromSdl and recorded. For Shift, Ctrl and Alt the sided codes (VK_LSHIFT, ...)
-    // are kept too, and the generic code stays held while either side is. Returns the
-    // virtual-key code of the event, 0 for a key the program does not know.
-    VirtualKey KeyEvent(std::int32_t sdlKeycode, std::int32_t sdlScancode, bool down);
     // Forgets every held key (the window lost the focus, so releases will not arrive).
     void ReleaseAllKeys();
 
-    // Game controllers and joysticks: every device present is opened at start; the event loop
-    // reports devices plugged in or out while the program runs.
-    void OpenJoysticks();
-    void JoystickAdded(std::int32_t deviceIndex);
-    void JoystickRemoved(std::int32_t instanceId);
-    bool HasJoystick() const;
+    // Game controllers and joysticks: every device present is opened at start; the front end
+    // follows devices plugged in or out while the program runs.
+    virtual void OpenJoysticks() = 0;
+    virtual bool HasJoystick() const = 0;
     // The directions held on any open device: axes beyond the dead zone, the hat, the d-pad.
-    JoystickDirections Joystick() const;
-    // The device buttons (ButtonMask bits) that the buttons held on the open game controllers
-    // press while the game screen is current; see PadDeviceBits.
-    std::uint32_t PadMask() const;
+    virtual JoystickDirections Joystick() const = 0;
+    // Whether `button` is held on any open game controller (a device whose buttons have
+    // standard names; a plain joystick's never are).
+    virtual bool PadButtonHeld(PadButton button) const = 0;
 
-    struct Devices;
-
-private:
+protected:
     std::array<bool, 256> keys_{};
-    std::unique_ptr<Devices> devices_;
 };
 
-// The one table from SDL key codes to virtual-key codes; 0 for keys the program does not use.
-// `sdlKeycode` is an SDL_Keycode and `sdlScancode` an SDL_Scancode (the scancode decides for
-// keys whose keycode depends on the layout, such as the keypad).
-VirtualKey VirtualKeyFromSdl(std::int32_t sdlKeycode, std::int32_t sdlScancode);
-
-// A game controller plays the whole program. Its buttons go by SDL's standard controller
-// names, so every pad SDL has a mapping for behaves the same. On the menu screens a button
-// gives the key a keyboard player would press; on the game screen the face buttons and the
-// shoulders hold the device's buttons down instead, and Start and Back give the keys of the
-// Pause and Back command buttons. The d-pad is not in here: it gives directions, like the
-// left stick (Input::Joystick).
-//
-// The key that `sdlButton` (an SDL_GameControllerButton) gives: `playsDevice` is true while
-// the game screen is current. 0 when the button gives no key there.
-VirtualKey PadKey(std::int32_t sdlButton, bool playsDevice);
-// The device buttons (ButtonMask bits: bit 0 Game A, 1 Game B, 2 Time, 3 Alarm, 5 Left,
-// 6 Right) that `sdlButton` holds down on the game screen; 0 for none.
-std::uint32_t PadDeviceBits(std::int32_t sdlButton);
-// Whether `sdlButton` is a button of the d-pad.
-bool PadIsDirection(std::int32_t sdlButton);
-
-// Axis values in SDL's range (-32768..32767) beyond this count as pressed.
-inline constexpr std::int32_t kJoystickDeadZone = 8000;
-// The direction flags for one device's main axes and its first hat (an SDL_HAT_* mask).
-JoystickDirections DirectionsFromAxes(std::int32_t x, std::int32_t y, std::uint8_t hat);
-
-// Key names as the keyboard layout gives them, for the shortcut texts.
-class SdlKeyNames : public KeyNameSource {
-public:
-    std::u16string KeyName(std::uint8_t virtualKey) const override;
-};
+// The front end's keyboard and pads.
+std::unique_ptr<Input> CreateInput();
+// Key names as the front end's keyboard layout gives them, for the shortcut texts.
+std::unique_ptr<KeyNameSource> CreateKeyNames();
 
 }  // namespace bk::platform

@@ -1,29 +1,14 @@
 #include "platform/paths.h"
 
-#include <SDL.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <system_error>
 
 #include "core/file_system.h"
 
 namespace bk::platform {
-
-std::string ExecutableDirectory() {
-    std::unique_ptr<char, decltype(&SDL_free)> path(SDL_GetBasePath(), &SDL_free);
-    if (!path) {
-        return "./";
-    }
-    std::string directory = path.get();
-    if (directory.empty() || directory.back() != '/') {
-        directory += '/';
-    }
-    return directory;
-}
 
 namespace {
 

@@ -5,7 +5,8 @@
 
 namespace bk::platform {
 
-// The directory of the program file, ending with "/"; "./" when it cannot be found.
+// The directory of the program file, ending with "/"; "./" when it cannot be found. The front
+// end finds it.
 std::string ExecutableDirectory();
 
 // The directory that holds Base/ and Games/, ending with "/".

@@ -4,62 +4,51 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
+
+#include "games/wave_sink.h"
 
 namespace bk {
 
-struct Wave;
+class WaveList;
 
 class SoundComponent {
 public:
-    SoundComponent();
-    ~SoundComponent();
+    SoundComponent() = default;
+    virtual ~SoundComponent() = default;
     SoundComponent(const SoundComponent&) = delete;
     SoundComponent& operator=(const SoundComponent&) = delete;
 
     // Opens the audio device with a small mixer buffer (about 10 ms) so that a sound starts
     // within one buffer of the step that asked for it. False when there is no device; the
     // reason is then said once on standard error and every wave list plays nothing.
-    bool Initialize();
-    bool Initialized() const;
+    virtual bool Initialize() = 0;
+    virtual bool Initialized() const = 0;
     // The mixer's buffer length in milliseconds (0 when not initialised).
-    double BufferMs() const;
+    virtual double BufferMs() const = 0;
 
-    struct Impl;
-    Impl& Internals() { return *impl_; }
-
-private:
-    std::unique_ptr<Impl> impl_;
+    // A new, empty list of sounds bound to this component; it must go before the component.
+    virtual std::unique_ptr<WaveList> CreateWaveList() = 0;
 };
 
 // A list of sounds bound to the sound component. Items are addressed by index.
-class WaveList {
+class WaveList : public WaveSink {
 public:
-    explicit WaveList(SoundComponent& sound);
-    ~WaveList();
+    WaveList() = default;
+    ~WaveList() override = default;
     WaveList(const WaveList&) = delete;
     WaveList& operator=(const WaveList&) = delete;
 
-    void Clear();
-    // Appends an empty item and returns its index.
-    std::int32_t Add();
-    std::int32_t Count() const;
-    // Gives the item its sound. A wave the mixer cannot take leaves the item silent.
-    void Fill(std::int32_t index, const Wave& wave);
-    // Volume as an attenuation in hundredths of a decibel: 0 is full volume, -10000 silence.
-    void SetVolume(std::int32_t index, std::int32_t attenuation);
-    std::int32_t Volume(std::int32_t index) const;
-    // Starts an independent copy of the item's sound without waiting; copies that are still
-    // playing go on, so one sound may overlap itself. Out-of-range indexes play nothing.
-    void Play(std::int32_t index);
+    virtual std::int32_t Count() const = 0;
+    virtual std::int32_t Volume(std::int32_t index) const = 0;
     // How often Play started the item since it was added (for tests and measurements).
-    std::uint64_t PlayCount(std::int32_t index) const;
-
-    struct Item;
-
-private:
-    SoundComponent& sound_;
-    std::vector<std::unique_ptr<Item>> items_;
+    virtual std::uint64_t PlayCount(std::int32_t index) const = 0;
 };
 
 }  // namespace bk
+
+namespace bk::platform {
+
+// The front end's sound output.
+std::unique_ptr<SoundComponent> CreateSoundComponent();
+
+}  // namespace bk::platform

@@ -1,40 +1,17 @@
-// The periodic timer behind the game's 10 ms tick. Its callback runs on SDL's timer thread and
-// does nothing but post a TickMessage event to the main loop, which delivers it on the main
-// thread (see TickTimer).
+// The periodic tick behind the game's 10 ms steps, and the clock durations are measured on.
 #pragma once
 
-#include <cstdint>
-#include <vector>
+#include <memory>
+
+#include "core/clock.h"
+#include "games/tick_source.h"
 
 namespace bk::platform {
 
-// The event code of a tick: the first user message plus 16, as the tick timer always used.
-inline constexpr std::int32_t TickMessage = 1040;
+using bk::MonotonicMs;
 
-class PeriodicTimer {
-public:
-    PeriodicTimer() = default;
-    ~PeriodicTimer() { Stop(); }
-    PeriodicTimer(const PeriodicTimer&) = delete;
-    PeriodicTimer& operator=(const PeriodicTimer&) = delete;
-
-    // Starts posting TickMessage events carrying `ownerId` every `intervalMs`. False when the
-    // timer service refused (SDL's timer subsystem could not start or no timer was free).
-    bool Start(std::uint32_t intervalMs, std::uintptr_t ownerId);
-    void Stop();
-    bool Running() const { return timerId_ != 0; }
-
-private:
-    int timerId_ = 0;
-    std::uintptr_t ownerId_ = 0;
-};
-
-// Takes the TickMessage events waiting in the event queue, oldest first, and returns the
-// owner id each carries. For loops that deliver ticks without the window's event loop (the
-// tests, a headless run); the window's loop reads the events itself.
-std::vector<std::uintptr_t> TakeTickMessages();
-
-// Milliseconds of a monotonic clock (never jumps with the wall clock), with sub-ms precision.
-double MonotonicMs();
+// The front end's periodic timers. Its ticks reach the tick timers through the event loop
+// (EventSink::TickMessage).
+std::unique_ptr<TickSource> CreateTickSource();
 
 }  // namespace bk::platform

@@ -11,6 +11,8 @@
 #include "games/game_runner.h"
 #include "platform/display.h"
 #include "platform/input.h"
+#include "platform/sound.h"
+#include "ui/pad_bindings.h"
 #include "ui/screen_manager.h"
 
 namespace bk {
@@ -30,9 +32,6 @@ std::int32_t MulDiv(std::int32_t a, std::int32_t b, std::int32_t c) {
 
 // Diagonals the joystick remembers, and the bit each presses.
 enum Diagonal : std::uint8_t { NoDiagonal = 0, UpLeft = 1, UpRight = 2, DownLeft = 3, DownRight = 4 };
-// The pad's table gives the device buttons by their bits.
-static_assert(ButtonGameA == 0x01 && ButtonGameB == 0x02 && ButtonTime == 0x04 && ButtonAlarm == 0x08 &&
-              ButtonLeft == 0x20 && ButtonRight == 0x40);
 
 constexpr ButtonMask kDiagonalBits[5] = {0, ButtonUpLeft, ButtonUpRight, ButtonDownLeft, ButtonDownRight};
 
@@ -299,7 +298,7 @@ void GameScreen::ReadJoystick() {
 
 void GameScreen::ReadPad() {
     const platform::Input* input = Manager().Links().Input;
-    PadMask = input != nullptr ? input->PadMask() : 0;
+    PadMask = input != nullptr ? PadDeviceMask(*input) : 0;
 }
 
 void GameScreen::Tick() {

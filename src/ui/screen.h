@@ -8,7 +8,7 @@
 
 #include "core/rect.h"
 #include "core/shift_state.h"
-#include "data/virtual_keys.h"
+#include "core/virtual_keys.h"
 #include "platform/application.h"
 
 namespace bk {

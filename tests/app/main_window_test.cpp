@@ -12,6 +12,7 @@
 #include "app/main_window.h"
 #include "data/package_manager.h"
 #include "data/settings.h"
+#include "fakes/memory_display.h"
 #include "platform/display.h"
 #include "platform/headless.h"
 #include "ui/screen_manager.h"
@@ -79,7 +80,7 @@ bool BufferShows(platform::Display& display, const Bitmap& picture, const Rect& 
 
 TEST_F(MainWindowTest, StartsOnTheIntroLeadsToTheSelectionAndWritesTheSettingsAtTheEnd) {
     {
-        MainWindow window(*packages, platform::CreateSdlDisplay("Blinkett"), settingsPath);
+        MainWindow window(*packages, platform::CreateDisplay("Blinkett"), settingsPath);
         window.FormCreate();
         window.Show();
         ASSERT_TRUE(window.Display().Initialized());

@@ -18,10 +18,10 @@
 #include "core/text.h"
 #include "data/settings.h"
 #include "data/zip/package_archive.h"
+#include "fakes/fake_sound.h"
 #include "games/driver_registry.h"
 #include "pack/zip_writer.h"
 #include "platform/headless.h"
-#include "platform/sound.h"
 
 namespace bk {
 namespace {
@@ -144,9 +144,9 @@ TEST_F(GameRunnerTest, StepsRunTheGame) {
 }
 
 TEST_F(GameRunnerTest, PlaysTheSoundOfACodeAtTheSettingsVolume) {
-    SoundComponent sound;
+    test::FakeSoundComponent sound;
     ASSERT_TRUE(sound.Initialize());
-    WaveList waves(sound);
+    test::FakeWaveList waves;
     waves.Add();  // left from an earlier game
     zip::PackageArchive package = Bundled("EG26_Egg");
     GameRunner runner(package);
@@ -215,8 +215,7 @@ TEST_F(GameRunnerTest, ASoundThatCannotBeLoadedEndsTheProgram) {
         {"missing", [](Entries& e) { e.erase("SOUNDS/CATCH.WAV"); }},
         {"not a wave", [](Entries& e) { e["SOUNDS/CATCH.WAV"] = {'R', 'I', 'F', 'F', 0, 0}; }},
     };
-    SoundComponent sound;  // silent: loading must fail the same way without a device
-    WaveList waves(sound);
+    test::FakeWaveList waves;  // silent: loading must fail the same way without a device
     for (const Case& c : cases) {
         zip::PackageArchive package = EggWith(c.change);
         GameRunner runner(package);

@@ -6,12 +6,15 @@
 
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <thread>
 
+#include "core/clock.h"
+#include "fakes/fake_tick_source.h"
 #include "platform/headless.h"
-#include "platform/timer.h"
+#include "platform/sdl/sdl_timer.h"
 
 namespace bk {
 namespace {
@@ -27,8 +30,12 @@ protected:
         test::UseHeadlessDrivers();
         fakeNow = 1000;
         TickTimer::SetTimeSource(FakeNow);
+        TickTimer::SetTickSource(&source_);
     }
-    void TearDown() override { TickTimer::SetTimeSource(nullptr); }
+    void TearDown() override {
+        TickTimer::SetTimeSource(nullptr);
+        TickTimer::SetTickSource(nullptr);
+    }
 
     // A running 10 ms timer whose handler counts its ticks.
     std::unique_ptr<TickTimer> Running() {
@@ -47,6 +54,7 @@ protected:
     }
 
     int ticks_ = 0;
+    test::FakeTickSource source_;
 };
 
 TEST_F(TickTimerTest, ResolutionIsCutToTheIntervalAndToThePlatformsPeriods) {
@@ -194,17 +202,33 @@ TEST_F(TickTimerTest, AHandlerMayDestroyItsTimer) {
     EXPECT_EQ(timer, nullptr);
 }
 
+TEST_F(TickTimerTest, RunsOnTheInstalledTickSourceAndFailsLoudlyWithoutOne) {
+    auto timer = Running();
+    EXPECT_EQ(source_.Running, (std::map<std::uintptr_t, std::uint32_t>{{timer->TimerId, 10}}));
+    timer.reset();
+    EXPECT_TRUE(source_.Running.empty()) << "a destroyed timer stops its ticks";
+
+    source_.Refuse = true;
+    EXPECT_THROW(Running(), std::runtime_error);
+    TickTimer::SetTickSource(nullptr);
+    source_.Refuse = false;
+    EXPECT_THROW(Running(), std::runtime_error) << "no front end, no ticks";
+    EXPECT_TRUE(source_.Running.empty());
+}
+
 TEST_F(TickTimerTest, TheRealTimerDeliversAboutATickEveryTenMilliseconds) {
     TickTimer::SetTimeSource(nullptr);
-    double start = platform::MonotonicMs();  // no later than the timer's own start
+    platform::SdlTickSource sdlTicks;
+    TickTimer::SetTickSource(&sdlTicks);
+    double start = MonotonicMs();  // no later than the timer's own start
     auto timer = Running();
     double lastEvent = start;
     // Events until one comes 200 ms after the start (a timer that stopped posting ends the
     // wait after a second and fails below).
-    while (lastEvent - start < 200 && platform::MonotonicMs() - start < 1000) {
+    while (lastEvent - start < 200 && MonotonicMs() - start < 1000) {
         for (std::uintptr_t id : platform::TakeTickMessages()) {
             TickTimer::DeliverTickMessage(id, true);
-            lastEvent = platform::MonotonicMs();
+            lastEvent = MonotonicMs();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

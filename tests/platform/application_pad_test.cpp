@@ -1,6 +1,6 @@
-// The event loop turns a game controller into the keys of the menus: buttons as keys, the
-// d-pad and the left stick as arrow keys that repeat while held; on the game screen only the
-// command keys, the rest being the game screen's to read.
+// The event loop and the pad table together turn a game controller into the keys of the menus:
+// buttons as keys, the d-pad and the left stick as arrow keys that repeat while held; on the
+// game screen only the command keys, the rest being the game screen's to read.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -10,10 +10,11 @@
 #include <memory>
 #include <vector>
 
-#include "platform/application.h"
-#include "platform/display.h"
+#include "fakes/memory_display.h"
 #include "platform/headless.h"
-#include "platform/input.h"
+#include "platform/sdl/sdl_application.h"
+#include "platform/sdl/sdl_input.h"
+#include "ui/pad_bindings.h"
 
 namespace bk::platform {
 namespace {
@@ -36,13 +37,16 @@ struct Recorder : EventSink {
     void MouseMove(ShiftState, int, int) override {}
     void MouseWheel(int) override {}
     void Activated() override {}
-    void Deactivated() override {}
+    void Deactivated() override { pad->Forget(); }
     void CloseRequested() override {}
     void TickMessage(std::uintptr_t) override {}
     bool Frame() override { return false; }
     int IdleWaitMs() const override { return idleWait; }
-    bool PadPlaysDevice() const override { return playsDevice; }
+    void PadButtonChanged(PadButton button, bool down) override { pad->ButtonChanged(button, down); }
+    void EventsDelivered() override { pad->LookAtDirections(); }
+    int WakeWithinMs() const override { return pad->MsUntilRepeat(); }
 
+    PadKeys* pad = nullptr;
     std::vector<Key> keys;
     bool playsDevice = false;
     int idleWait = 40;
@@ -53,7 +57,7 @@ class PadLoop : public ::testing::Test {
 protected:
     void SetUp() override {
         test::UseHeadlessDrivers();
-        input = std::make_unique<Input>();
+        input = std::make_unique<SdlInput>();
         device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
                                            SDL_CONTROLLER_BUTTON_MAX, 0);
         ASSERT_GE(device, 0) << SDL_GetError();
@@ -61,12 +65,16 @@ protected:
         ASSERT_NE(pad, nullptr) << SDL_GetError();
         input->OpenJoysticks();
         ASSERT_TRUE(input->HasJoystick());
-        app = std::make_unique<Application>(display, *input);
-        app->SetClock([this] { return now; });
+        app = std::make_unique<SdlApplication>(display, *input);
+        padKeys = std::make_unique<PadKeys>(sink, *input, *app, [this] { return sink.playsDevice; });
+        sink.pad = padKeys.get();
+        padKeys->SetClock([this] { return now; });
         Pump();
         sink.keys.clear();
     }
     void TearDown() override {
+        sink.pad = nullptr;
+        padKeys.reset();
         app.reset();
         if (pad != nullptr) {
             SDL_JoystickClose(pad);
@@ -93,8 +101,9 @@ protected:
     }
 
     MemoryDisplay display;
-    std::unique_ptr<Input> input;
-    std::unique_ptr<Application> app;
+    std::unique_ptr<SdlInput> input;
+    std::unique_ptr<SdlApplication> app;
+    std::unique_ptr<PadKeys> padKeys;
     Recorder sink;
     double now = 1000;
     int device = -1;
@@ -165,7 +174,7 @@ TEST_F(PadLoop, ButtonsGiveMenuKeysOrOnTheGameScreenOnlyTheCommandKeys) {
 }
 
 TEST_F(PadLoop, TheLoopWakesForTheRepeatEvenWhenTheScreenMaySleepLong) {
-    app->SetClock({});  // the real clock
+    padKeys->SetClock({});  // the real clock
     sink.idleWait = 5000;
     int downs = 0;
     sink.onKeyDown = [&] {

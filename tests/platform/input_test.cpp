@@ -1,7 +1,7 @@
 // The keyboard in virtual-key codes and the joystick's four directions. Joysticks are SDL's
 // virtual devices, so the whole path from a device to the direction flags runs without
 // hardware.
-#include "platform/input.h"
+#include "platform/sdl/sdl_input.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 
 #include "core/text.h"
 #include "platform/headless.h"
+#include "ui/pad_bindings.h"
 
 namespace bk::platform {
 namespace {
@@ -76,7 +77,7 @@ TEST(Keyboard, SdlKeysBecomeVirtualKeys) {
 }
 
 TEST(Keyboard, ModifiersStayHeldWhileEitherSideIs) {
-    Input input;
+    SdlInput input;
     EXPECT_EQ(input.KeyEvent(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, true), VK_SHIFT);
     input.KeyEvent(SDLK_RSHIFT, SDL_SCANCODE_RSHIFT, true);
     input.KeyEvent(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, false);
@@ -219,7 +220,7 @@ protected:
 
 TEST_F(VirtualJoystick, AxesAndHatOfAPlainJoystickGiveDirections) {
     Attach(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 2, 1);
-    Input input;
+    SdlInput input;
     EXPECT_FALSE(input.HasJoystick());
     input.OpenJoysticks();
     ASSERT_TRUE(input.HasJoystick());
@@ -244,7 +245,7 @@ TEST_F(VirtualJoystick, AxesAndHatOfAPlainJoystickGiveDirections) {
 }
 
 TEST_F(VirtualJoystick, AControllerAddedLaterGivesItsStickAndDpad) {
-    Input input;
+    SdlInput input;
     input.OpenJoysticks();
     EXPECT_FALSE(input.HasJoystick());
     Attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
@@ -261,58 +262,54 @@ TEST_F(VirtualJoystick, AControllerAddedLaterGivesItsStickAndDpad) {
     EXPECT_EQ(input.Joystick(), (JoystickDirections{true, false, false, true}));
 }
 
-TEST(PadTable, MenusGetKeysTheGameScreenGetsDeviceButtonsAndCommandKeys) {
-    struct Row {
-        SDL_GameControllerButton button;
-        VirtualKey menuKey;
-        VirtualKey gameKey;
-        std::uint32_t deviceBits;
+TEST(PadButtons, SdlsControllerButtonsGoByTheirNames) {
+    struct Case {
+        SDL_GameControllerButton sdl;
+        bool named;
+        PadButton expected;
     };
-    const Row rows[] = {
-        {SDL_CONTROLLER_BUTTON_A, VK_RETURN, 0, 0x01},
-        {SDL_CONTROLLER_BUTTON_B, VK_ESCAPE, 0, 0x02},
-        {SDL_CONTROLLER_BUTTON_X, 0, 0, 0x04},
-        {SDL_CONTROLLER_BUTTON_Y, 0, 0, 0x08},
-        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, VK_PRIOR, 0, 0x20},
-        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, VK_NEXT, 0, 0x40},
-        {SDL_CONTROLLER_BUTTON_START, VK_RETURN, VK_PAUSE, 0},
-        {SDL_CONTROLLER_BUTTON_BACK, VK_ESCAPE, VK_ESCAPE, 0},
-        {SDL_CONTROLLER_BUTTON_GUIDE, 0, 0, 0},
-        {SDL_CONTROLLER_BUTTON_DPAD_UP, 0, 0, 0},
+    const Case cases[] = {
+        {SDL_CONTROLLER_BUTTON_A, true, PadButton::A},
+        {SDL_CONTROLLER_BUTTON_Y, true, PadButton::Y},
+        {SDL_CONTROLLER_BUTTON_BACK, true, PadButton::Back},
+        {SDL_CONTROLLER_BUTTON_START, true, PadButton::Start},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true, PadButton::LeftShoulder},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, true, PadButton::DpadUp},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true, PadButton::DpadRight},
+        {SDL_CONTROLLER_BUTTON_PADDLE1, false, PadButton::A},
+        {SDL_CONTROLLER_BUTTON_TOUCHPAD, false, PadButton::A},
     };
-    for (const Row& r : rows) {
-        EXPECT_EQ(PadKey(r.button, false), r.menuKey) << r.button;
-        EXPECT_EQ(PadKey(r.button, true), r.gameKey) << r.button;
-        EXPECT_EQ(PadDeviceBits(r.button), r.deviceBits) << r.button;
+    for (const Case& c : cases) {
+        PadButton button = PadButton::A;
+        EXPECT_EQ(PadButtonFromSdl(c.sdl, button), c.named) << c.sdl;
+        EXPECT_EQ(button, c.expected) << c.sdl;
     }
-    EXPECT_TRUE(PadIsDirection(SDL_CONTROLLER_BUTTON_DPAD_LEFT));
-    EXPECT_FALSE(PadIsDirection(SDL_CONTROLLER_BUTTON_A));
 }
 
 TEST_F(VirtualJoystick, AControllersHeldButtonsGiveTheDeviceButtonsAPlainJoystickNone) {
     Attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
-    Input input;
+    SdlInput input;
     input.OpenJoysticks();
     ASSERT_TRUE(input.HasJoystick());
-    EXPECT_EQ(input.PadMask(), 0u);
+    EXPECT_EQ(PadDeviceMask(input), 0u);
     SDL_JoystickSetVirtualButton(handle_, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
     SDL_JoystickSetVirtualButton(handle_, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, SDL_PRESSED);
     SDL_JoystickSetVirtualButton(handle_, SDL_CONTROLLER_BUTTON_START, SDL_PRESSED);
     SDL_JoystickUpdate();
-    EXPECT_EQ(input.PadMask(), 0x41u);
+    EXPECT_EQ(PadDeviceMask(input), 0x41u);
     SDL_JoystickSetVirtualButton(handle_, SDL_CONTROLLER_BUTTON_A, SDL_RELEASED);
     SDL_JoystickUpdate();
-    EXPECT_EQ(input.PadMask(), 0x40u);
+    EXPECT_EQ(PadDeviceMask(input), 0x40u);
     Detach();
 
     // Without a mapping the buttons have no names to go by.
     Attach(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 4, 0);
-    Input plain;
+    SdlInput plain;
     plain.OpenJoysticks();
     ASSERT_TRUE(plain.HasJoystick());
     SDL_JoystickSetVirtualButton(handle_, 0, SDL_PRESSED);
     SDL_JoystickUpdate();
-    EXPECT_EQ(plain.PadMask(), 0u);
+    EXPECT_EQ(PadDeviceMask(plain), 0u);
 }
 
 }  // namespace

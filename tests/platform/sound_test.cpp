@@ -1,6 +1,6 @@
 // Wave lists on SDL's dummy audio driver, which mixes in real time without a device: copies of
 // one sound overlap, the volume reaches the mixer, and without a device the lists only count.
-#include "platform/sound.h"
+#include "platform/sdl/sdl_sound.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -63,7 +63,7 @@ protected:
         test::UseHeadlessDrivers();
         ASSERT_TRUE(sound_.Initialize());
     }
-    SoundComponent sound_;
+    platform::SdlSoundComponent sound_;
 };
 
 TEST_F(WaveListTest, TheMixerBufferIsAboutTenMilliseconds) {
@@ -72,7 +72,7 @@ TEST_F(WaveListTest, TheMixerBufferIsAboutTenMilliseconds) {
 }
 
 TEST_F(WaveListTest, CopiesOfOneSoundOverlap) {
-    WaveList waves(sound_);
+    platform::SdlWaveList waves(sound_);
     std::int32_t beep = waves.Add();
     std::int32_t other = waves.Add();
     waves.Fill(beep, Tone(2000));
@@ -84,7 +84,7 @@ TEST_F(WaveListTest, CopiesOfOneSoundOverlap) {
 }
 
 TEST_F(WaveListTest, BusyChannelsGrowInsteadOfDroppingASound) {
-    WaveList waves(sound_);
+    platform::SdlWaveList waves(sound_);
     std::int32_t beep = waves.Add();
     waves.Fill(beep, Tone(3000));
     int before = Mix_AllocateChannels(-1);
@@ -104,7 +104,7 @@ TEST_F(WaveListTest, EachCopyPlaysAtTheItemsVolume) {
     const Case cases[] = {
         {0, 0, 128}, {-600, -600, 64}, {-2000, -2000, 13}, {-10000, -10000, 0}, {-20000, -10000, 0}, {500, 0, 128},
     };
-    WaveList waves(sound_);
+    platform::SdlWaveList waves(sound_);
     std::int32_t beep = waves.Add();
     waves.Fill(beep, Tone(2000));
     for (const Case& c : cases) {
@@ -139,7 +139,7 @@ TEST_F(WaveListTest, EveryWaveShapeThePackagesMayHoldPlays) {
         {1, 24, false, 48000, true}, {2, 32, false, 8000, true},   {1, 32, true, 48000, true},
         {6, 16, false, 48000, true}, {1, 12, false, 22050, false},
     };
-    WaveList waves(sound_);
+    platform::SdlWaveList waves(sound_);
     for (const Case& c : cases) {
         Mix_HaltChannel(-1);
         std::int32_t item = waves.Add();
@@ -164,7 +164,7 @@ TEST_F(WaveListTest, EveryWaveShapeThePackagesMayHoldPlays) {
 
 TEST(WaveListSilent, WithoutADeviceItSaysSoOnceAndOnlyCounts) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    SoundComponent sound;
+    platform::SdlSoundComponent sound;
     ::testing::internal::CaptureStderr();
     bool first = sound.Initialize();
     bool second = sound.Initialize();
@@ -178,7 +178,7 @@ TEST(WaveListSilent, WithoutADeviceItSaysSoOnceAndOnlyCounts) {
     EXPECT_NE(said.find("), playing silently\n"), std::string::npos) << said;
     EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
 
-    WaveList waves(sound);
+    platform::SdlWaveList waves(sound);
     std::int32_t beep = waves.Add();
     waves.Fill(beep, Tone(100));
     waves.SetVolume(beep, -300);

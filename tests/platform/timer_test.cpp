@@ -1,6 +1,7 @@
 // The periodic timer's events are what the main loop looks for: type SDL_USEREVENT, code
 // TickMessage, the owner id in data1.
 #include "platform/timer.h"
+#include "platform/sdl/sdl_timer.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -11,9 +11,12 @@
 #include "data/game_config.h"
 #include "data/package_manager.h"
 #include "data/settings.h"
+#include "fakes/memory_display.h"
 #include "games/game_runner.h"
 #include "platform/display.h"
 #include "platform/headless.h"
+#include "platform/sdl/sdl_input.h"
+#include "platform/sdl/sdl_timer.h"
 #include "screens/game_screen.h"
 #include "screens/game_select_screen.h"
 #include "screens/loading_screen.h"
@@ -22,6 +25,12 @@
 
 namespace bk {
 namespace {
+
+// The window's input is SDL's own here: the virtual devices the tests attach are announced to
+// it as the event loop would.
+platform::SdlInput& Pads(MainWindow& window) {
+    return dynamic_cast<platform::SdlInput&>(window.Input());
+}
 
 namespace fs = std::filesystem;
 using platform::MouseButton;
@@ -229,7 +238,7 @@ TEST_F(GameScreenTest, AJoystickPressesOneTickInTwentyOneAndMovesAlongTheDiagona
     ASSERT_GE(device, 0) << SDL_GetError();
     SDL_Joystick* stick = SDL_JoystickOpen(device);
     ASSERT_NE(stick, nullptr);
-    window->Input().JoystickAdded(device);
+    Pads(*window).JoystickAdded(device);
     ASSERT_TRUE(window->Input().HasJoystick());
     Key(VK_RETURN);
     LoadToGame();
@@ -253,7 +262,7 @@ TEST_F(GameScreenTest, AJoystickPressesOneTickInTwentyOneAndMovesAlongTheDiagona
         seen |= game().JoystickMask;
     }
     EXPECT_EQ(seen, ButtonRight | ButtonUpRight);
-    window->Input().JoystickRemoved(SDL_JoystickInstanceID(stick));
+    Pads(*window).JoystickRemoved(SDL_JoystickInstanceID(stick));
     SDL_JoystickClose(stick);
     SDL_JoystickDetachVirtual(device);
 }
@@ -313,13 +322,13 @@ protected:
         ASSERT_GE(device, 0) << SDL_GetError();
         pad = SDL_JoystickOpen(device);
         ASSERT_NE(pad, nullptr) << SDL_GetError();
-        window->Input().JoystickAdded(device);
+        Pads(*window).JoystickAdded(device);
         ASSERT_TRUE(window->Input().HasJoystick());
         Pump();  // the device's own added events
     }
     void TearDown() override {
         if (pad != nullptr) {
-            window->Input().JoystickRemoved(SDL_JoystickInstanceID(pad));
+            Pads(*window).JoystickRemoved(SDL_JoystickInstanceID(pad));
             SDL_JoystickClose(pad);
         }
         if (device >= 0) {

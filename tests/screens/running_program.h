@@ -18,6 +18,7 @@
 #include "app/main_window.h"
 #include "data/package_manager.h"
 #include "data/settings.h"
+#include "fakes/memory_display.h"
 #include "platform/display.h"
 #include "platform/headless.h"
 #include "ui/screen_manager.h"

@@ -10,10 +10,11 @@
 #include "data/package_manager.h"
 #include "data/settings.h"
 #include "data/string_table.h"
+#include "fakes/fake_sound.h"
+#include "fakes/memory_display.h"
 #include "platform/display.h"
 #include "platform/headless.h"
 #include "platform/picture_list.h"
-#include "platform/sound.h"
 #include "screens/screen_set.h"
 #include "ui/bitmap_font.h"
 #include "ui/screen_manager.h"
@@ -56,9 +57,9 @@ protected:
     BitmapFont font;
     platform::MemoryDisplay display;
     platform::PictureList menuPictures;
-    SoundComponent sound;
-    WaveList menuSounds{sound};
-    WaveList gameSounds{sound};
+    FakeSoundComponent sound;
+    FakeWaveList menuSounds;
+    FakeWaveList gameSounds;
     std::unique_ptr<ScreenManager> manager;
     int quits = 0;
 };

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/display.h"
-#include "platform/sdl_handles.h"
+#include "platform/sdl/sdl_handles.h"
 #include "platform/timer.h"
 
 namespace bk::platform {
@@ -367,7 +367,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Display> CreateSdlDisplay(const std::string& title) {
+std::unique_ptr<Display> CreateDisplay(const std::string& title) {
     return std::make_unique<SdlDisplay>(title);
 }
 

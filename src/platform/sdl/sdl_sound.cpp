@@ -1,4 +1,4 @@
-#include "platform/sound.h"
+#include "platform/sdl/sdl_sound.h"
 
 #include <algorithm>
 #include <cassert>
@@ -6,9 +6,9 @@
 #include <cstdio>
 
 #include "data/wave.h"
-#include "platform/sdl_handles.h"
+#include "platform/sdl/sdl_handles.h"
 
-namespace bk {
+namespace bk::platform {
 namespace {
 
 // The mixer's output: CD-like stereo at 48 kHz; 512 frames there are about 10.7 ms, short
@@ -79,7 +79,7 @@ std::vector<std::uint8_t> RiffWave(const Wave& wave) {
 
 }  // namespace
 
-struct SoundComponent::Impl {
+struct SdlSoundComponent::Impl {
     bool audioSubsystem = false;  // this component holds SDL's audio subsystem
     bool open = false;            // this component holds the mixer open
     int frequency = 0;            // as the mixer opened, which may differ from the request
@@ -112,9 +112,9 @@ struct SoundComponent::Impl {
     }
 };
 
-SoundComponent::SoundComponent() : impl_(std::make_unique<Impl>()) {}
+SdlSoundComponent::SdlSoundComponent() : impl_(std::make_unique<Impl>()) {}
 
-SoundComponent::~SoundComponent() {
+SdlSoundComponent::~SdlSoundComponent() {
     // Every chunk must be freed while the mixer that converted it is still open.
     assert(impl_->lists == 0 && "wave lists must be destroyed before their sound component");
     if (impl_->open) {
@@ -126,7 +126,7 @@ SoundComponent::~SoundComponent() {
     }
 }
 
-bool SoundComponent::Initialize() {
+bool SdlSoundComponent::Initialize() {
     if (impl_->open) {
         return true;
     }
@@ -154,43 +154,51 @@ bool SoundComponent::Initialize() {
     return true;
 }
 
-bool SoundComponent::Initialized() const {
+bool SdlSoundComponent::Initialized() const {
     return impl_->open;
 }
 
-double SoundComponent::BufferMs() const {
+double SdlSoundComponent::BufferMs() const {
     return impl_->open && impl_->frequency > 0 ? 1000.0 * kBufferFrames / impl_->frequency : 0.0;
 }
 
-struct WaveList::Item {
-    platform::MixChunkPtr Chunk;  // none while the item is empty or the mixer refused the wave
-    std::int32_t Volume = 0;      // attenuation in hundredths of a decibel
+std::unique_ptr<WaveList> SdlSoundComponent::CreateWaveList() {
+    return std::make_unique<SdlWaveList>(*this);
+}
+
+std::unique_ptr<SoundComponent> CreateSoundComponent() {
+    return std::make_unique<SdlSoundComponent>();
+}
+
+struct SdlWaveList::Item {
+    MixChunkPtr Chunk;        // none while the item is empty or the mixer refused the wave
+    std::int32_t Volume = 0;  // attenuation in hundredths of a decibel
     std::uint64_t Plays = 0;
 };
 
-WaveList::WaveList(SoundComponent& sound) : sound_(sound) {
+SdlWaveList::SdlWaveList(SdlSoundComponent& sound) : sound_(sound) {
     ++sound_.Internals().lists;
 }
 
-WaveList::~WaveList() {
+SdlWaveList::~SdlWaveList() {
     Clear();
     --sound_.Internals().lists;
 }
 
-void WaveList::Clear() {
+void SdlWaveList::Clear() {
     items_.clear();
 }
 
-std::int32_t WaveList::Add() {
+std::int32_t SdlWaveList::Add() {
     items_.push_back(std::make_unique<Item>());
     return static_cast<std::int32_t>(items_.size() - 1);
 }
 
-std::int32_t WaveList::Count() const {
+std::int32_t SdlWaveList::Count() const {
     return static_cast<std::int32_t>(items_.size());
 }
 
-void WaveList::Fill(std::int32_t index, const Wave& wave) {
+void SdlWaveList::Fill(std::int32_t index, const Wave& wave) {
     if (index < 0 || index >= Count()) {
         return;
     }
@@ -211,17 +219,17 @@ void WaveList::Fill(std::int32_t index, const Wave& wave) {
     item.Chunk.reset(Mix_LoadWAV_RW(source, 1));
 }
 
-void WaveList::SetVolume(std::int32_t index, std::int32_t attenuation) {
+void SdlWaveList::SetVolume(std::int32_t index, std::int32_t attenuation) {
     if (index >= 0 && index < Count()) {
         items_[static_cast<std::size_t>(index)]->Volume = std::clamp(attenuation, kSilence, 0);
     }
 }
 
-std::int32_t WaveList::Volume(std::int32_t index) const {
+std::int32_t SdlWaveList::Volume(std::int32_t index) const {
     return index >= 0 && index < Count() ? items_[static_cast<std::size_t>(index)]->Volume : 0;
 }
 
-void WaveList::Play(std::int32_t index) {
+void SdlWaveList::Play(std::int32_t index) {
     if (index < 0 || index >= Count()) {
         return;
     }
@@ -232,8 +240,8 @@ void WaveList::Play(std::int32_t index) {
     }
 }
 
-std::uint64_t WaveList::PlayCount(std::int32_t index) const {
+std::uint64_t SdlWaveList::PlayCount(std::int32_t index) const {
     return index >= 0 && index < Count() ? items_[static_cast<std::size_t>(index)]->Plays : 0;
 }
 
-}  // namespace bk
+}  // namespace bk::platform

@@ -1,6 +1,8 @@
-#include "platform/timer.h"
+#include "platform/sdl/sdl_timer.h"
 
 #include <SDL.h>
+
+#include "platform/timer.h"
 
 namespace bk::platform {
 namespace {
@@ -71,9 +73,24 @@ std::vector<std::uintptr_t> TakeTickMessages() {
     return owners;
 }
 
-double MonotonicMs() {
-    static const double ticksPerMs = static_cast<double>(SDL_GetPerformanceFrequency()) / 1000.0;
-    return static_cast<double>(SDL_GetPerformanceCounter()) / ticksPerMs;
+bool SdlTickSource::StartTicks(std::uintptr_t ownerId, std::uint32_t intervalMs) {
+    std::unique_ptr<PeriodicTimer>& timer = timers_[ownerId];
+    if (timer == nullptr) {
+        timer = std::make_unique<PeriodicTimer>();
+    }
+    if (!timer->Start(intervalMs, ownerId)) {
+        timers_.erase(ownerId);
+        return false;
+    }
+    return true;
+}
+
+void SdlTickSource::StopTicks(std::uintptr_t ownerId) {
+    timers_.erase(ownerId);
+}
+
+std::unique_ptr<TickSource> CreateTickSource() {
+    return std::make_unique<SdlTickSource>();
 }
 
 }  // namespace bk::platform

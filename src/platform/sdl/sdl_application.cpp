@@ -1,4 +1,4 @@
-#include "platform/application.h"
+#include "platform/sdl/sdl_application.h"
 
 #include <SDL.h>
 
@@ -6,7 +6,8 @@
 #include <cmath>
 
 #include "platform/display.h"
-#include "platform/input.h"
+#include "platform/sdl/sdl_input.h"
+#include "platform/sdl/sdl_timer.h"
 #include "platform/timer.h"
 
 namespace bk::platform {
@@ -58,24 +59,28 @@ bool ProgramButton(Uint8 sdlButton, MouseButton& button) {
 
 }  // namespace
 
-void Application::Run(EventSink& sink) {
+void SdlApplication::Run(EventSink& sink) {
     while (!terminated_) {
         // While frames change the loop runs flat out; when a frame had nothing to draw it
         // sleeps until an event arrives or a short while has passed, so a still menu costs
         // next to nothing. An inactive application draws nothing and sleeps longer.
         int wait = !active_ ? 100 : (lastFrameDrew_ ? 0 : std::max(sink.IdleWaitMs(), 1));
-        if (active_ && repeatKey_ != 0) {
-            // A held pad direction repeats on time even when nothing else happens.
-            wait = std::min(wait, MsUntilRepeat());
+        if (active_) {
+            // The receiver may need to look again soon (a held pad direction repeats on
+            // time) even when nothing else happens.
+            if (int due = sink.WakeWithinMs(); due >= 0) {
+                wait = std::min(wait, due);
+            }
         }
         if (resizedAt_ >= 0) {
-            wait = std::min(wait, std::max(static_cast<int>(std::ceil(resizedAt_ + kResizeSettleMs - Now())), 0));
+            wait =
+                std::min(wait, std::max(static_cast<int>(std::ceil(resizedAt_ + kResizeSettleMs - MonotonicMs())), 0));
         }
         PumpOnce(sink, wait);
     }
 }
 
-bool Application::PumpOnce(EventSink& sink, int waitMs) {
+bool SdlApplication::PumpOnce(EventSink& sink, int waitMs) {
     SDL_Event event;
     bool have = waitMs > 0 ? SDL_WaitEventTimeout(&event, waitMs) != 0 : SDL_PollEvent(&event) != 0;
     while (have && !terminated_) {
@@ -83,10 +88,10 @@ bool Application::PumpOnce(EventSink& sink, int waitMs) {
         have = SDL_PollEvent(&event) != 0;
     }
     if (!terminated_ && active_) {
-        PadArrows(sink);
+        sink.EventsDelivered();
     }
-    if (!terminated_ && resizedAt_ >= 0 && Now() - resizedAt_ >= kResizeSettleMs) {
-        resizedAt_ = sink.WindowResized() ? -1 : Now();
+    if (!terminated_ && resizedAt_ >= 0 && MonotonicMs() - resizedAt_ >= kResizeSettleMs) {
+        resizedAt_ = sink.WindowResized() ? -1 : MonotonicMs();
     }
     if (terminated_ || !active_) {
         lastFrameDrew_ = false;
@@ -106,7 +111,7 @@ bool Application::PumpOnce(EventSink& sink, int waitMs) {
     return lastFrameDrew_;
 }
 
-void Application::SetActive(EventSink& sink, bool active) {
+void SdlApplication::SetActive(EventSink& sink, bool active) {
     if (active == active_) {
         return;
     }
@@ -118,58 +123,11 @@ void Application::SetActive(EventSink& sink, bool active) {
     } else {
         // Key releases go to whoever has the focus now; forget what was held.
         input_.ReleaseAllKeys();
-        arrowsHeld_.fill(false);
-        arrowTaps_.fill(false);
-        repeatKey_ = 0;
         sink.Deactivated();
     }
 }
 
-double Application::Now() const {
-    return clock_ ? clock_() : MonotonicMs();
-}
-
-int Application::MsUntilRepeat() {
-    return std::max(static_cast<int>(std::ceil(nextRepeat_ - Now())), 0);
-}
-
-void Application::PadArrows(EventSink& sink) {
-    // On the game screen the directions are the game screen's own (its joystick rules); an
-    // arrow held when it became current is let go here.
-    bool menus = !sink.PadPlaysDevice();
-    JoystickDirections d = menus ? input_.Joystick() : JoystickDirections{};
-    const std::array<bool, 4> held = {d.Left, d.Up, d.Right, d.Down};
-    std::array<bool, 4> taps = arrowTaps_;
-    arrowTaps_.fill(false);
-    double now = Now();
-    for (std::size_t i = 0; i < held.size() && !terminated_; ++i) {
-        auto key = static_cast<VirtualKey>(VK_LEFT + i);
-        bool tapped = menus && taps[i];
-        if ((held[i] || tapped) && !arrowsHeld_[i]) {
-            sink.KeyDown(key, ShiftState::None);
-            if (held[i]) {
-                repeatKey_ = key;
-                nextRepeat_ = now + kPadRepeatDelayMs;
-            }
-        }
-        if (!held[i] && (arrowsHeld_[i] || tapped)) {
-            sink.KeyUp(key, ShiftState::None);
-            if (repeatKey_ == key) {
-                repeatKey_ = 0;
-            }
-        }
-        arrowsHeld_[i] = held[i];
-    }
-    if (repeatKey_ != 0 && now >= nextRepeat_ && !terminated_) {
-        sink.KeyDown(repeatKey_, ShiftState::None);
-        nextRepeat_ += kPadRepeatIntervalMs;
-        if (nextRepeat_ <= now) {
-            nextRepeat_ = now + kPadRepeatIntervalMs;  // after a stall: no burst of repeats
-        }
-    }
-}
-
-void Application::Dispatch(EventSink& sink, const void* sdlEvent) {
+void SdlApplication::Dispatch(EventSink& sink, const void* sdlEvent) {
     const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
     switch (e.type) {
         case SDL_QUIT:
@@ -189,7 +147,7 @@ void Application::Dispatch(EventSink& sink, const void* sdlEvent) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     // Perhaps the user resizing the window: once the size stays, the display
                     // may take it (WindowResized).
-                    resizedAt_ = Now();
+                    resizedAt_ = MonotonicMs();
                     display_.Restore();
                     break;
                 case SDL_WINDOWEVENT_EXPOSED:
@@ -256,27 +214,9 @@ void Application::Dispatch(EventSink& sink, const void* sdlEvent) {
         }
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {
-            bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-            std::int32_t button = e.cbutton.button;
-            if (PadIsDirection(button)) {
-                // Directions are read as a whole after the events (PadArrows); a press is
-                // noted so that it counts even if released before then.
-                if (down && active_) {
-                    arrowTaps_[button == SDL_CONTROLLER_BUTTON_DPAD_LEFT    ? 0
-                               : button == SDL_CONTROLLER_BUTTON_DPAD_UP    ? 1
-                               : button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT ? 2
-                                                                            : 3] = true;
-                }
-                break;
-            }
-            VirtualKey key = PadKey(button, sink.PadPlaysDevice());
-            if (key == 0) {
-                break;
-            }
-            if (down) {
-                sink.KeyDown(key, ShiftState::None);
-            } else {
-                sink.KeyUp(key, ShiftState::None);
+            PadButton button;
+            if (PadButtonFromSdl(e.cbutton.button, button)) {
+                sink.PadButtonChanged(button, e.type == SDL_CONTROLLERBUTTONDOWN);
             }
             break;
         }
@@ -294,6 +234,12 @@ void Application::Dispatch(EventSink& sink, const void* sdlEvent) {
         default:
             break;
     }
+}
+
+std::unique_ptr<Application> CreateApplication(Display& display, Input& input) {
+    // The loop records SDL's key and device events in the input, so it must be SDL's own
+    // (std::bad_cast otherwise).
+    return std::make_unique<SdlApplication>(display, dynamic_cast<SdlInput&>(input));
 }
 
 }  // namespace bk::platform
