@@ -801,6 +801,7 @@ int Model::DecodeSymbol() {
         }
         std::uint32_t hiCnt = Freq(s);
         if (count < hiCnt) {
+            PrefetchSuccessor(s);
             Decode(0, hiCnt);
             foundState_ = s;
             unsigned symbol = Symbol(s);
@@ -814,6 +815,7 @@ int Model::DecodeSymbol() {
             unsigned freq = Freq(s);
             hiCnt += freq;
             if (hiCnt > count) {
+                PrefetchSuccessor(s);
                 Decode(hiCnt - freq, hiCnt);
                 foundState_ = s;
                 unsigned symbol = Symbol(s);
@@ -840,6 +842,7 @@ int Model::DecodeSymbol() {
         }
         std::uint32_t count = (code_ - low_) / range_;
         if (count < prob) {
+            PrefetchSuccessor(one);
             Decode(0, prob);
             prob = static_cast<std::uint16_t>(prob + kInterval - ((prob + 32) >> kPeriodBits));
             foundState_ = one;
@@ -935,6 +938,18 @@ int Model::DecodeSymbol() {
         }
         numMasked = ns;
     }
+}
+
+std::size_t Model::DecodeBytes(std::uint8_t* out, std::size_t count, int& stop) {
+    for (std::size_t n = 0; n < count; n++) {
+        const int symbol = DecodeSymbol();
+        if (symbol < 0) {
+            stop = symbol;
+            return n;
+        }
+        out[n] = static_cast<std::uint8_t>(symbol);
+    }
+    return count;
 }
 
 }  // namespace bk::zip::ppmd
