@@ -8,7 +8,47 @@
 
 #include "data/zip/ppmd_model.h"
 
+#if defined(__unix__) || defined(__APPLE__)
+#include <sys/mman.h>
+#define BK_PPMD_MMAP 1
+#endif
+
 namespace bk::zip::ppmd {
+
+bool Arena::Allocate(std::size_t bytes) {
+    Release();
+#if defined(BK_PPMD_MMAP)
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p != MAP_FAILED) {
+        data_ = static_cast<std::uint8_t*>(p);
+        bytes_ = bytes;
+        mapped_ = true;
+        return true;
+    }
+#endif
+    data_ = static_cast<std::uint8_t*>(std::calloc(bytes, 1));
+    bytes_ = bytes;
+    mapped_ = false;
+    return data_ != nullptr;
+}
+
+void Arena::Release() {
+    if (data_ == nullptr) {
+        return;
+    }
+#if defined(BK_PPMD_MMAP)
+    if (mapped_) {
+        munmap(data_, bytes_);
+    } else {
+        std::free(data_);
+    }
+#else
+    std::free(data_);
+#endif
+    data_ = nullptr;
+    bytes_ = 0;
+    mapped_ = false;
+}
 
 std::uint32_t Model::FindState(std::uint32_t c, unsigned symbol) {
     std::uint32_t s = Stats(c);
@@ -750,16 +790,15 @@ bool Model::Start(EntryInput& in, int order, std::uint32_t memoryBytes, PpmdRest
         return false;
     }
     const std::uint32_t size = memoryBytes;
-    if (!arena_ || size != size_) {
-        // calloc leaves untouched pages unmapped: a model that stays small costs little memory.
+    if (arena_.Data() == nullptr || size != size_) {
+        // Fresh pages read as zeros: a model that stays small costs little memory.
         std::uint32_t span = std::bit_ceil(size);
-        arena_.reset(static_cast<std::uint8_t*>(std::calloc(std::size_t{span} + kSlack, 1)));
-        if (!arena_) {
+        if (!arena_.Allocate(std::size_t{span} + kSlack)) {
             size_ = 0;
             startFailure_ = "no memory for the PPMd model";
             return false;
         }
-        base_ = arena_.get();
+        base_ = arena_.Data();
         mask_ = span - 1;
         size_ = size;
     }

@@ -133,8 +133,27 @@ constexpr int WrappingAdd(int value, unsigned add) {
     return static_cast<int>(static_cast<unsigned>(value) + add);
 }
 
-struct FreeDeleter {
-    void operator()(std::uint8_t* p) const { std::free(p); }
+// The model's memory, zeroed. It is mapped from the system where the system allows: untouched
+// pages then cost nothing and every page comes zeroed, whereas the C library, once it has
+// raised its threshold for mapping (it does after the first such block is freed), hands out
+// the next model from its heap and clears all of it, used or not.
+class Arena {
+public:
+    Arena() = default;
+    ~Arena() { Release(); }
+    Arena(const Arena&) = delete;
+    Arena& operator=(const Arena&) = delete;
+
+    // A fresh zeroed block of `bytes`; false when there is no memory.
+    bool Allocate(std::size_t bytes);
+    std::uint8_t* Data() const { return data_; }
+
+private:
+    void Release();
+
+    std::uint8_t* data_ = nullptr;
+    std::size_t bytes_ = 0;
+    bool mapped_ = false;
 };
 
 class Model {
@@ -318,7 +337,7 @@ private:
         }
     }
 
-    std::unique_ptr<std::uint8_t, FreeDeleter> arena_;
+    Arena arena_;
     std::uint8_t* base_ = nullptr;
     std::uint32_t mask_ = 0;
     std::uint32_t size_ = 0;     // model memory in bytes; the heap is [0, size_)
