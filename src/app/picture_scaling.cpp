@@ -358,70 +358,35 @@ void BilinearPlain(const Bitmap& src, Bitmap& dst) {
 // The same pixels with SSE2's 16 x 16-bit multiply-add (pmaddwd), whose weights must fit in
 // signed 16 bits while the rule's weights reach 65536. Two rearrangements bring them there.
 //
-// Rows. With v(x) = p0(x) * w0 + p1(x) * w1 (p0 on row r, p1 on row r1), a row's pair of corner
-// terms is, taking the left or the right column as its base,
+// Across a pixel. With v(x) = p0(x) * w0 + p1(x) * w1 (p0 on row r, p1 on row r1), the two
+// corner terms of a row, taking the left or the right column as the base, are
 //     p0(c) * a0 + p0(c + 1) * a1 = p0(c) * w0 + d0(c) * a1 = p0(c + 1) * w0 - d0(c) * a0
 // with d0(c) = p0(c + 1) - p0(c); likewise on row r1 with b. So the sum is
 //     v(c + s) + d0(c) * A + d1(c) * B
-// with s = 0, A = a1, B = b1 when gx < 32768 and s = 1, A = -a0, B = -b0 otherwise. Then
-// A and B lie in -32768 .. 32767: for gx < 32768, a1 <= w0 * 32767 / 65536 < 32768; for
-// gx >= 32768, a0 = ceil(w0 * (65536 - gx) / 65536) <= ceil(w0 / 2) <= 32768.
+// with s = 0, A = a1, B = b1 when gx < 32768 and s = 1, A = -a0, B = -b0 otherwise. A and B
+// lie in -32768 .. 32767: for gx < 32768, a1 <= w0 * 32767 / 65536 < 32768; for gx >= 32768,
+// a0 = ceil(w0 * (65536 - gx) / 65536) <= ceil(w0 / 2) <= 32768.
 //
-// Columns. v(x) itself is computed with each weight taken modulo 65536 as a signed 16-bit value
-// (w - 65536 from 32768 up, 0 for 65536) and the 65536 * p(x) taken off put back by shifting
-// the pixel value into the high half of the 32-bit sum.
+// Down a column. v(x) is computed with each row weight taken modulo 65536 as a signed 16-bit
+// value (w - 65536 from 32768 up, 0 for 65536); the 65536 * p(x) so taken off comes back by
+// shifting the pixel value into the high half of the 32-bit sum.
 //
-// Per pair of source rows, every column holds (p0, p1) and (d0, d1) side by side per channel,
-// so that one pmaddwd weighs a pair; per destination row v(x) is formed once per source
-// column, and a destination pixel costs one pmaddwd and one addition.
+// Per destination row, one pass over the source columns forms v(x) (and, for a new pair of
+// rows, d0 and d1), each channel's values of the two rows side by side in 16 bits so that one
+// pmaddwd weighs them; a destination pixel then costs one pmaddwd and one addition.
 
-// Source rows r and r1 side by side: for every column x, per channel the 16-bit pair
-// (p0(x), p1(x)) (blue, green, red, then the fourth byte, which is computed along and never
-// used), and its difference to the next column (0 for the last).
-void PrepareBilinearPairs(const Pixel* row0, const Pixel* row1, int width, __m128i* pairs, __m128i* differences) {
+// One pass over source rows r and r1 for row weights w0 and w1 (held modulo 65536 in `weights`):
+// v(x) into `blended`, and with Differences, per channel the 16-bit pairs (d0(x), d1(x)) into
+// `differences` (0 for the last column). `ahead`, the row after r1, is asked into the cache
+// for the next pass. Carry0 and Carry1 tell which rows' weights are 32768 or more (row r, row
+// r1 or, for weights 32768 and 32769, both).
+template <bool Carry0, bool Carry1, bool Differences>
+void BilinearColumns(const Pixel* row0, const Pixel* row1, const Pixel* ahead, int width, __m128i weights,
+                     __m128i* blended, __m128i* differences) {
     const __m128i zero = _mm_setzero_si128();
-    int x = 0;
-    __m128i before = zero;
-    for (; x + 4 <= width; x += 4) {
-        const __m128i p0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row0 + x));
-        const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row1 + x));
-        const __m128i low = _mm_unpacklo_epi8(p0, p1);
-        const __m128i high = _mm_unpackhi_epi8(p0, p1);
-        const __m128i q0 = _mm_unpacklo_epi8(low, zero);
-        const __m128i q1 = _mm_unpackhi_epi8(low, zero);
-        const __m128i q2 = _mm_unpacklo_epi8(high, zero);
-        const __m128i q3 = _mm_unpackhi_epi8(high, zero);
-        pairs[x] = q0;
-        pairs[x + 1] = q1;
-        pairs[x + 2] = q2;
-        pairs[x + 3] = q3;
-        if (x != 0) {
-            differences[x - 1] = _mm_sub_epi16(q0, before);
-        }
-        differences[x] = _mm_sub_epi16(q1, q0);
-        differences[x + 1] = _mm_sub_epi16(q2, q1);
-        differences[x + 2] = _mm_sub_epi16(q3, q2);
-        before = q3;
-    }
-    for (int at = x; at < width; ++at) {
-        const __m128i p0 = _mm_cvtsi32_si128(static_cast<int>(row0[at]));
-        const __m128i p1 = _mm_cvtsi32_si128(static_cast<int>(row1[at]));
-        pairs[at] = _mm_unpacklo_epi8(_mm_unpacklo_epi8(p0, p1), zero);
-    }
-    for (int at = x == 0 ? 0 : x - 1; at + 1 < width; ++at) {
-        differences[at] = _mm_sub_epi16(pairs[at + 1], pairs[at]);
-    }
-    differences[width - 1] = zero;
-}
-
-// v(x) for every source column: pmaddwd of the pair with the weights modulo 65536, plus 65536
-// times the pixel of each row whose weight is 32768 or more (row r, row r1 or, when the weights
-// are 32768 and 32769, both).
-template <bool Carry0, bool Carry1>
-void BlendBilinearPairs(const __m128i* pairs, int width, __m128i weights, __m128i* blended) {
     const __m128i high = _mm_set1_epi32(static_cast<int>(0xFFFF0000u));
-    for (int x = 0; x < width; ++x) {
-        const __m128i pair = pairs[x];
+    // Per channel the 16-bit pair (p0(x), p1(x)), the fourth byte computed along and not used.
+    const auto blend = [&](__m128i pair) {
         __m128i v = _mm_madd_epi16(pair, weights);
         if constexpr (Carry0) {
             v = _mm_add_epi32(v, _mm_slli_epi32(pair, 16));
@@ -429,18 +394,61 @@ void BlendBilinearPairs(const __m128i* pairs, int width, __m128i weights, __m128
         if constexpr (Carry1) {
             v = _mm_add_epi32(v, _mm_and_si128(pair, high));
         }
-        blended[x] = v;
+        return v;
+    };
+    int x = 0;
+    __m128i before = zero;
+    for (; x + 4 <= width; x += 4) {
+        _mm_prefetch(reinterpret_cast<const char*>(ahead + x), _MM_HINT_T0);
+        const __m128i p0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row0 + x));
+        const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row1 + x));
+        const __m128i low = _mm_unpacklo_epi8(p0, p1);
+        const __m128i upper = _mm_unpackhi_epi8(p0, p1);
+        const __m128i q0 = _mm_unpacklo_epi8(low, zero);
+        const __m128i q1 = _mm_unpackhi_epi8(low, zero);
+        const __m128i q2 = _mm_unpacklo_epi8(upper, zero);
+        const __m128i q3 = _mm_unpackhi_epi8(upper, zero);
+        blended[x] = blend(q0);
+        blended[x + 1] = blend(q1);
+        blended[x + 2] = blend(q2);
+        blended[x + 3] = blend(q3);
+        if constexpr (Differences) {
+            if (x != 0) {
+                differences[x - 1] = _mm_sub_epi16(q0, before);
+            }
+            differences[x] = _mm_sub_epi16(q1, q0);
+            differences[x + 1] = _mm_sub_epi16(q2, q1);
+            differences[x + 2] = _mm_sub_epi16(q3, q2);
+            before = q3;
+        }
+    }
+    for (; x < width; ++x) {
+        const __m128i p0 = _mm_cvtsi32_si128(static_cast<int>(row0[x]));
+        const __m128i p1 = _mm_cvtsi32_si128(static_cast<int>(row1[x]));
+        const __m128i q = _mm_unpacklo_epi8(_mm_unpacklo_epi8(p0, p1), zero);
+        blended[x] = blend(q);
+        if constexpr (Differences) {
+            if (x != 0) {
+                differences[x - 1] = _mm_sub_epi16(q, before);
+            }
+            before = q;
+        }
+    }
+    if constexpr (Differences) {
+        differences[width - 1] = zero;
     }
 }
 
-void BlendBilinearPairs(const __m128i* pairs, int width, std::uint32_t w0, std::uint32_t w1, __m128i* blended) {
+template <bool Differences>
+void BilinearColumns(const Pixel* row0, const Pixel* row1, const Pixel* ahead, int width, std::uint32_t w0,
+                     std::uint32_t w1, __m128i* blended, __m128i* differences) {
     const __m128i weights = _mm_set1_epi32(static_cast<int>(((w1 & 0xFFFF) << 16) | (w0 & 0xFFFF)));
     if (w0 >= 32768 && w1 >= 32768) {
-        BlendBilinearPairs<true, true>(pairs, width, weights, blended);
+        BilinearColumns<true, true, Differences>(row0, row1, ahead, width, weights, blended, differences);
     } else if (w0 >= 32768) {
-        BlendBilinearPairs<true, false>(pairs, width, weights, blended);
+        BilinearColumns<true, false, Differences>(row0, row1, ahead, width, weights, blended, differences);
     } else {
-        BlendBilinearPairs<false, true>(pairs, width, weights, blended);
+        BilinearColumns<false, true, Differences>(row0, row1, ahead, width, weights, blended, differences);
     }
 }
 
@@ -449,8 +457,8 @@ void BilinearSse2(const Bitmap& src, Bitmap& dst) {
     const int srcWidth = src.Width();
     const int srcHeight = src.Height();
     const std::size_t columns = steps.Left.size();
-    // Per destination column, groups of 8 padded with column 0: the byte offsets of d(c) and
-    // v(c + s), and gx.
+    // Per destination column, in groups of 8 padded with column 0: the byte offsets of d(c)
+    // and v(c + s), and gx.
     const std::size_t padded = (columns + 7) & ~std::size_t{7};
     std::vector<std::uint32_t> atDifference(padded, 0);
     std::vector<std::uint32_t> atBlended(padded, 0);
@@ -462,14 +470,20 @@ void BilinearSse2(const Bitmap& src, Bitmap& dst) {
         fraction[j] = static_cast<std::uint16_t>(gx);
     }
     const auto width = static_cast<std::size_t>(srcWidth);
-    std::vector<__m128i> pairs(width);
-    std::vector<__m128i> differences(width);
-    std::vector<__m128i> blended(width);
+    // __m128i carries attributes that std::vector's template argument would drop; the
+    // allocator's 16-byte alignment is all these need.
+    struct alignas(16) Lanes {
+        __m128i Value;
+    };
+    std::vector<Lanes> differences(width);
+    std::vector<Lanes> blended(width);
+    auto* differenceVectors = reinterpret_cast<__m128i*>(differences.data());
+    auto* blendedVectors = reinterpret_cast<__m128i*>(blended.data());
     const auto* differenceBytes = reinterpret_cast<const char*>(differences.data());
     const auto* blendedBytes = reinterpret_cast<const char*>(blended.data());
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(kOpaque));
 
-    int pairOf = -1;  // the row r of the pair prepared
+    int pairOf = -1;  // the row r whose pair's differences are prepared
     for (int k = 0; k < dst.Height(); ++k) {
         const std::int64_t fy = k * steps.YStep;
         const auto r = static_cast<int>(fy >> 16);
@@ -477,15 +491,18 @@ void BilinearSse2(const Bitmap& src, Bitmap& dst) {
         const auto gy = static_cast<std::uint32_t>(fy & 0xFFFF) + 1;
         const std::uint32_t w0 = 65537 - gy;
         const std::uint32_t w1 = gy;
+        const Pixel* row0 = SourceRowFromBottom(src, r);
+        const Pixel* row1 = SourceRowFromBottom(src, r1);
+        const Pixel* ahead = SourceRowFromBottom(src, r1 + 1 < srcHeight ? r1 + 1 : r1);
         if (r != pairOf) {
-            PrepareBilinearPairs(SourceRowFromBottom(src, r), SourceRowFromBottom(src, r1), srcWidth, pairs.data(),
-                                 differences.data());
+            BilinearColumns<true>(row0, row1, ahead, srcWidth, w0, w1, blendedVectors, differenceVectors);
             pairOf = r;
+        } else {
+            BilinearColumns<false>(row0, row1, ahead, srcWidth, w0, w1, blendedVectors, nullptr);
         }
-        BlendBilinearPairs(pairs.data(), srcWidth, w0, w1, blended.data());
 
         // A = a1 - (gx >= 32768 ? w0 : 0) modulo 65536, read as signed; (w0 * gx) >> 16 is the
-        // high half of the 16 x 16-bit product, or gx itself for w0 = 65536.
+        // high half of the 16 x 16-bit product, or gx itself for w0 = 65536. B likewise.
         const __m128i weight0 = _mm_set1_epi16(static_cast<short>(w0 & 0xFFFF));
         const __m128i weight1 = _mm_set1_epi16(static_cast<short>(w1 & 0xFFFF));
         const auto pixel = [&](std::size_t j, __m128i ab) {
@@ -494,30 +511,31 @@ void BilinearSse2(const Bitmap& src, Bitmap& dst) {
             return _mm_srai_epi32(_mm_add_epi32(v, _mm_madd_epi16(d, ab)), 16);
         };
         const auto four = [&](std::size_t j, __m128i ab) {
-            const __m128i low = _mm_packs_epi32(pixel(j, _mm_shuffle_epi32(ab, 0x00)), pixel(j + 1, _mm_shuffle_epi32(ab, 0x55)));
+            const __m128i low =
+                _mm_packs_epi32(pixel(j, _mm_shuffle_epi32(ab, 0x00)), pixel(j + 1, _mm_shuffle_epi32(ab, 0x55)));
             const __m128i high =
                 _mm_packs_epi32(pixel(j + 2, _mm_shuffle_epi32(ab, 0xAA)), pixel(j + 3, _mm_shuffle_epi32(ab, 0xFF)));
             return _mm_or_si128(_mm_packus_epi16(low, high), opaque);
         };
-        Pixel* out = DestinationRowFromBottom(dst, k);
-        const auto store = [&](std::size_t j, __m128i values) {
-            if (j + 4 <= columns) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), values);
-            } else if (j < columns) {
-                alignas(16) Pixel last[4];
-                _mm_store_si128(reinterpret_cast<__m128i*>(last), values);
-                std::copy(last, last + (columns - j), out + j);
-            }
-        };
-        for (std::size_t j = 0; j < columns; j += 8) {
+        const auto eight = [&](std::size_t j, Pixel* out) {
             const __m128i gx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&fraction[j]));
             const __m128i upper = _mm_srai_epi16(gx, 15);
             const __m128i a1 = w0 < 65536 ? _mm_mulhi_epu16(gx, weight0) : gx;
             const __m128i b1 = w1 < 65536 ? _mm_mulhi_epu16(gx, weight1) : gx;
             const __m128i a = _mm_sub_epi16(a1, _mm_and_si128(upper, weight0));
             const __m128i b = _mm_sub_epi16(b1, _mm_and_si128(upper, weight1));
-            store(j, four(j, _mm_unpacklo_epi16(a, b)));
-            store(j + 4, four(j + 4, _mm_unpackhi_epi16(a, b)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), four(j, _mm_unpacklo_epi16(a, b)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), four(j + 4, _mm_unpackhi_epi16(a, b)));
+        };
+        Pixel* out = DestinationRowFromBottom(dst, k);
+        std::size_t j = 0;
+        for (; j + 8 <= columns; j += 8) {
+            eight(j, out + j);
+        }
+        if (j < columns) {
+            alignas(16) Pixel last[8];
+            eight(j, last);
+            std::copy(last, last + (columns - j), out + j);
         }
     }
 }
