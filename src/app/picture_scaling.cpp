@@ -452,6 +452,9 @@ void BilinearColumns(const Pixel* row0, const Pixel* row1, const Pixel* ahead, i
     }
 }
 
+// Destination columns per stretch (a multiple of 8).
+constexpr std::size_t kBilinearStretch = 256;
+
 void BilinearSse2(const Bitmap& src, Bitmap& dst) {
     const BilinearSteps steps = MakeBilinearSteps(src, dst);
     const int srcWidth = src.Width();
@@ -494,13 +497,8 @@ void BilinearSse2(const Bitmap& src, Bitmap& dst) {
         const Pixel* row0 = SourceRowFromBottom(src, r);
         const Pixel* row1 = SourceRowFromBottom(src, r1);
         const Pixel* ahead = SourceRowFromBottom(src, r1 + 1 < srcHeight ? r1 + 1 : r1);
-        if (r != pairOf) {
-            BilinearColumns<true>(row0, row1, ahead, srcWidth, w0, w1, blendedVectors, differenceVectors);
-            pairOf = r;
-        } else {
-            BilinearColumns<false>(row0, row1, ahead, srcWidth, w0, w1, blendedVectors, nullptr);
-        }
-
+        const bool newPair = r != pairOf;
+        pairOf = r;
         // A = a1 - (gx >= 32768 ? w0 : 0) modulo 65536, read as signed; (w0 * gx) >> 16 is the
         // high half of the 16 x 16-bit product, or gx itself for w0 = 65536. B likewise.
         const __m128i weight0 = _mm_set1_epi16(static_cast<short>(w0 & 0xFFFF));
@@ -527,15 +525,29 @@ void BilinearSse2(const Bitmap& src, Bitmap& dst) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out), four(j, _mm_unpacklo_epi16(a, b)));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), four(j + 4, _mm_unpackhi_epi16(a, b)));
         };
+        // The row goes in stretches of destination columns, each after the pass over the source
+        // columns it reads, so that what the pass writes is still in the first-level cache.
         Pixel* out = DestinationRowFromBottom(dst, k);
-        std::size_t j = 0;
-        for (; j + 8 <= columns; j += 8) {
-            eight(j, out + j);
-        }
-        if (j < columns) {
-            alignas(16) Pixel last[8];
-            eight(j, last);
-            std::copy(last, last + (columns - j), out + j);
+        for (std::size_t first = 0; first < columns; first += kBilinearStretch) {
+            const std::size_t end = std::min(columns, first + kBilinearStretch);
+            const auto lo = static_cast<int>(steps.Left[first]);
+            const int hi = std::min(static_cast<int>(steps.Left[end - 1]) + 1, srcWidth - 1);
+            if (newPair) {
+                BilinearColumns<true>(row0 + lo, row1 + lo, ahead + lo, hi - lo + 1, w0, w1, blendedVectors + lo,
+                                      differenceVectors + lo);
+            } else {
+                BilinearColumns<false>(row0 + lo, row1 + lo, ahead + lo, hi - lo + 1, w0, w1, blendedVectors + lo,
+                                       nullptr);
+            }
+            std::size_t j = first;
+            for (; j + 8 <= end; j += 8) {
+                eight(j, out + j);
+            }
+            if (j < end) {
+                alignas(16) Pixel last[8];
+                eight(j, last);
+                std::copy(last, last + (end - j), out + j);
+            }
         }
     }
 }
