@@ -221,6 +221,9 @@ void Model::NextContext() {
     std::uint32_t successor = Successor(foundState_);
     if (orderFall_ == 0 && IsContext(successor)) {
         maxContext_ = successor;
+        // A context with one symbol is coded with the help of its suffix's symbol count, one
+        // more load from memory that can start now.
+        __builtin_prefetch(At(Suffix(successor)));
     } else {
         UpdateModel();
     }
@@ -833,13 +836,17 @@ int Model::DecodeSymbol() {
     if (NumStats(c) != 0) {
         std::uint32_t s = Stats(c);
         const unsigned summ = SummFreq(c);
-        std::uint32_t count;
-        if (!GetCount(summ, count)) {
+        // The coded count is (code_ - low_) / range_ once the range is scaled to the total; it
+        // is below n exactly when code_ - low_ is below n * range_, which cannot overflow since
+        // n * range_ <= summ * range_ is at most the range before scaling. Comparing so saves
+        // a division.
+        if (summ == 0 || (range_ /= summ) == 0 || code_ - low_ >= summ * range_) {
             Fail(kCodeBeyondCounts);
             return kError;
         }
+        const std::uint32_t value = code_ - low_;
         std::uint32_t hiCnt = Freq(s);
-        if (count < hiCnt) {
+        if (value < hiCnt * range_) {
             PrefetchSuccessor(s);
             Decode(0, hiCnt);
             foundState_ = s;
@@ -853,7 +860,7 @@ int Model::DecodeSymbol() {
             s += kStateSize;
             unsigned freq = Freq(s);
             hiCnt += freq;
-            if (hiCnt > count) {
+            if (value < hiCnt * range_) {
                 PrefetchSuccessor(s);
                 Decode(hiCnt - freq, hiCnt);
                 foundState_ = s;
@@ -879,8 +886,10 @@ int Model::DecodeSymbol() {
             Fail(kRangeCollapsed);
             return kError;
         }
-        std::uint32_t count = (code_ - low_) / range_;
-        if (count < prob) {
+        // As above, the count is below prob exactly when code_ - low_ is below prob * range_
+        // (range_ < 2^18 and prob < 2^14 here).
+        const std::uint32_t value = code_ - low_;
+        if (value < prob * range_) {
             PrefetchSuccessor(one);
             Decode(0, prob);
             prob = static_cast<std::uint16_t>(prob + kInterval - ((prob + 32) >> kPeriodBits));
@@ -889,7 +898,7 @@ int Model::DecodeSymbol() {
             UpdateBin();
             return failed_ || inputEnded_ ? kError : static_cast<int>(symbol);
         }
-        if (count >= kBinScale) {
+        if (value >= kBinScale * range_) {
             Fail(kCodeBeyondCounts);
             return kError;
         }
@@ -902,7 +911,14 @@ int Model::DecodeSymbol() {
         numMasked = 0;
     }
 
-    // Escapes: go down the suffixes to a context with symbols not yet excluded.
+    return DecodeAfterEscape(numMasked);
+}
+
+// Escapes: go down the suffixes to a context with symbols not yet excluded. Kept apart from
+// DecodeSymbol, whose paths for a symbol found at once are the common ones and then need
+// neither this part's registers nor its stack.
+int Model::DecodeAfterEscape(unsigned numMasked) {
+    std::uint32_t c;
     for (unsigned steps = 0;;) {
         if (failed_ || inputEnded_) {
             failed_ = true;

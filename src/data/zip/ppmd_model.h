@@ -272,6 +272,7 @@ private:
     std::uint32_t CutOff(std::uint32_t c, unsigned order);
     std::uint32_t RemoveBinContexts(std::uint32_t c, unsigned order);
     See& MakeEscFreq(unsigned numMasked, std::uint32_t& escFreq);
+    [[gnu::noinline]] int DecodeAfterEscape(unsigned numMasked);
     bool IsContext(std::uint32_t ref) const { return ref >= unitsStart_ && ref < heapEnd_; }
     // Counts one step of a walk; false (and the model marked corrupt) past kMaxChain.
     bool Step(unsigned& steps) {
