@@ -1,5 +1,6 @@
 // Picture scaling as the loaders pay it once per picture: our exact B-spline resampler and
-// bilinear enlarger against pixman on the same picture and the same sizes. pixman shrinks with
+// bilinear enlarger against pixman on the same picture and the same sizes (a made-up test
+// picture, and for growing also two pictures of a built game package). pixman shrinks with
 // its separable convolution filter (its cubic kernel) and grows with its bilinear filter (7-bit
 // weights); its results are not ours pixel for pixel, the work is comparable. Each side builds
 // its filter tables inside the timed loop, since each of our calls builds its own.
@@ -11,9 +12,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "core/bitmap.h"
 #include "core/picture_scaling.h"
+#include "data/package_manager.h"
+#include "data/zip/package_archive.h"
 
 namespace {
 
@@ -135,6 +139,54 @@ void BM_PixmanBilinear(benchmark::State& state) {
     SetPixels(state, dstWidth, dstHeight);
 }
 
+// The egg game's pictures from its built package, as the program loads them: the device
+// picture (1800 x 1100) grown to fill the height of 2560 x 1440, and a menu preview
+// (288 x 192) doubled.
+bk::Bitmap LoadGamePicture(const char16_t* name) {
+    const bk::zip::PackageArchive package(std::string(BK_BIN_DIR) + "/Games/EG26_Egg.bkz");
+    return bk::LoadPackagePicture(package, name);
+}
+
+const char16_t* GamePictureName(std::int64_t which) {
+    return which == 0 ? u"Device.jpg" : u"Preview1.bmp";
+}
+
+void BM_ResampleBilinearGamePicture(benchmark::State& state) {
+    const bk::Bitmap src = LoadGamePicture(GamePictureName(state.range(0)));
+    const int dstWidth = static_cast<int>(state.range(1));
+    const int dstHeight = static_cast<int>(state.range(2));
+    bk::Bitmap dst(dstWidth, dstHeight);
+    for (auto _ : state) {
+        bk::ResampleBilinear(src, dst);
+        benchmark::DoNotOptimize(dst.Data());
+        benchmark::ClobberMemory();
+    }
+    SetPixels(state, dstWidth, dstHeight);
+}
+
+void BM_PixmanBilinearGamePicture(benchmark::State& state) {
+    bk::Bitmap src = LoadGamePicture(GamePictureName(state.range(0)));
+    const int dstWidth = static_cast<int>(state.range(1));
+    const int dstHeight = static_cast<int>(state.range(2));
+    bk::Bitmap dst(dstWidth, dstHeight);
+    const Image srcImage = Wrap(src);
+    const Image dstImage = Wrap(dst);
+    SetScale(srcImage.get(), src.Width(), src.Height(), dstWidth, dstHeight);
+    pixman_image_set_filter(srcImage.get(), PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_SRC, srcImage.get(), nullptr, dstImage.get(), 0, 0, 0, 0, 0, 0, dstWidth,
+                                 dstHeight);
+        benchmark::DoNotOptimize(dst.Data());
+        benchmark::ClobberMemory();
+    }
+    SetPixels(state, dstWidth, dstHeight);
+}
+
+// Picture (0 device, 1 preview), destination width, height.
+void GamePictureSizes(benchmark::internal::Benchmark* b) {
+    b->Args({0, 2356, 1440})->Args({1, 576, 384})->Unit(benchmark::kMillisecond);
+}
+
 // Source width, height, destination width, height.
 void ShrinkSizes(benchmark::internal::Benchmark* b) {
     b->Args({1280, 960, 1024, 768})->Args({1280, 960, 640, 480})->Unit(benchmark::kMillisecond);
@@ -147,6 +199,8 @@ BENCHMARK(BM_ResampleFiltered)->Apply(ShrinkSizes);
 BENCHMARK(BM_PixmanSeparableConvolution)->Apply(ShrinkSizes);
 BENCHMARK(BM_ResampleBilinear)->Apply(GrowSizes);
 BENCHMARK(BM_PixmanBilinear)->Apply(GrowSizes);
+BENCHMARK(BM_ResampleBilinearGamePicture)->Apply(GamePictureSizes);
+BENCHMARK(BM_PixmanBilinearGamePicture)->Apply(GamePictureSizes);
 
 }  // namespace
 

@@ -279,135 +279,279 @@ void FilterRow(const WindowTable& columns, const std::int32_t* sums, int first, 
     }
 }
 
-// The bilinear enlarger's arithmetic. With a0 = w0 - a1 and b0 = w1 - b1 a channel's sum
-//     p00 * a0 + p01 * a1 + p10 * b0 + p11 * b1
-// is the same integer as
-//     p00 * w0 + p10 * w1 + (p01 - p00) * a1 + (p11 - p10) * b1,
-// whose differences depend on one source row each and are prepared once per source row.
+// The bilinear enlarger. Destination row k (rows counted from the bottom edge of both bitmaps)
+// reads source rows r = fy >> 16 and r1 = r + 1 (r itself on the top row) with fy = k * yStep,
+// and weights w0 = 65537 - gy and w1 = gy, gy = (fy & 0xFFFF) + 1. Destination column j reads
+// source columns c = fx >> 16 and c + 1 with fx = j * xStep and fraction gx = fx & 0xFFFF; the
+// corner weights are a1 = (w0 * gx) >> 16, a0 = w0 - a1 on row r and b1 = (w1 * gx) >> 16,
+// b0 = w1 - b1 on row r1, and a channel is (p00 * a0 + p01 * a1 + p10 * b0 + p11 * b1) >> 16.
+// Every sum is an integer below 255 * 65537 < 2^24.
 //
-// It runs in single precision, which is exact here: p00 * w0 + p10 * w1, the partial sum after
-// the next product (p00 * a0 + p01 * a1 + p10 * w1) and the final sum are integers in
-// 0 .. 255 * 65537 < 2^24, each product is an integer below 2^24 in magnitude, and the scaling
-// by 2^-16 (folded into w0, w1 and the differences) keeps every value exact. Evaluated in this
-// order, truncating the scaled sum gives the sum shifted right by 16, bit for bit.
-constexpr float kBilinearScale = 1.0f / 65536.0f;
-
-// One source row: its channels as floats, four per column (blue, green, red and a fourth lane
-// that is computed along but never used: the kernel writes 255 as the fourth byte), and the
-// scaled differences to the next column (0 for the last column).
-struct BilinearRow {
-    int Index = -1;  // counted from the bottom
-    std::vector<float> Pixels;
-    std::vector<float> Right;
+// Since j * xStep < (srcWidth - 1) << 16, c + 1 lies inside the source whenever gx is not 0.
+// A source 1 pixel wide has xStep = 0: column c + 1 would be outside but has weight 0.
+struct BilinearSteps {
+    std::int64_t XStep;
+    std::int64_t YStep;
+    std::vector<std::uint32_t> Left;      // c of every destination column
+    std::vector<std::uint16_t> Fraction;  // gx of every destination column
 };
 
-void PrepareBilinearRow(const Pixel* row, int width, int index, BilinearRow& out) {
-    out.Index = index;
-    out.Pixels.resize(static_cast<std::size_t>(width) * 4);
-    out.Right.resize(out.Pixels.size());
-    float* pixels = out.Pixels.data();
-    float* right = out.Right.data();
-    int c = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const auto channels = [&](Pixel p) {
-        const __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(p));
-        return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
-    };
-    // The fourth lane keeps the source's fourth byte here (the kernel overwrites it) and gets a
-    // zero difference from the zero scale.
-    const __m128 scale = _mm_set_ps(0.0f, kBilinearScale, kBilinearScale, kBilinearScale);
-    __m128 here = channels(row[0]);
-    for (; c + 1 < width; ++c, pixels += 4, right += 4) {
-        const __m128 next = channels(row[c + 1]);
-        _mm_storeu_ps(pixels, here);
-        _mm_storeu_ps(right, _mm_mul_ps(_mm_sub_ps(next, here), scale));
-        here = next;
+BilinearSteps MakeBilinearSteps(const Bitmap& src, const Bitmap& dst) {
+    BilinearSteps steps;
+    steps.XStep = (std::int64_t{src.Width() - 1} << 16) / dst.Width();
+    steps.YStep = (std::int64_t{src.Height() - 1} << 16) / dst.Height();
+    const auto columns = static_cast<std::size_t>(dst.Width());
+    steps.Left.resize(columns);
+    steps.Fraction.resize(columns);
+    for (std::size_t j = 0; j < columns; ++j) {
+        const std::int64_t fx = static_cast<std::int64_t>(j) * steps.XStep;
+        steps.Left[j] = static_cast<std::uint32_t>(fx >> 16);
+        steps.Fraction[j] = static_cast<std::uint16_t>(fx & 0xFFFF);
     }
-#endif
-    for (; c < width; ++c, pixels += 4, right += 4) {
-        const Pixel p = row[c];
-        const Pixel next = row[c + 1 < width ? c + 1 : c];
-        for (int lane = 0; lane < 3; ++lane) {
-            const auto at = static_cast<std::int32_t>((p >> (8 * lane)) & 0xFF);
-            const auto after = static_cast<std::int32_t>((next >> (8 * lane)) & 0xFF);
-            pixels[lane] = static_cast<float>(at);
-            right[lane] = static_cast<float>(after - at) * kBilinearScale;
+    return steps;
+}
+
+const Pixel* SourceRowFromBottom(const Bitmap& src, int fromBottom) {
+    return src.Data() + static_cast<std::size_t>(src.Height() - 1 - fromBottom) * static_cast<std::size_t>(src.Width());
+}
+
+Pixel* DestinationRowFromBottom(Bitmap& dst, int fromBottom) {
+    return dst.Data() + static_cast<std::size_t>(dst.Height() - 1 - fromBottom) * static_cast<std::size_t>(dst.Width());
+}
+
+// The rule as it reads, one pixel at a time.
+void BilinearPlain(const Bitmap& src, Bitmap& dst) {
+    const BilinearSteps steps = MakeBilinearSteps(src, dst);
+    const int srcWidth = src.Width();
+    const int srcHeight = src.Height();
+    for (int k = 0; k < dst.Height(); ++k) {
+        const std::int64_t fy = k * steps.YStep;
+        const auto r = static_cast<int>(fy >> 16);
+        const int r1 = r < srcHeight - 1 ? r + 1 : r;
+        const auto gy = static_cast<std::uint32_t>(fy & 0xFFFF) + 1;
+        const std::uint32_t w0 = 65537 - gy;
+        const std::uint32_t w1 = gy;
+        const Pixel* row0 = SourceRowFromBottom(src, r);
+        const Pixel* row1 = SourceRowFromBottom(src, r1);
+        Pixel* out = DestinationRowFromBottom(dst, k);
+        for (std::size_t j = 0; j < steps.Left.size(); ++j) {
+            const std::uint32_t c = steps.Left[j];
+            const std::uint32_t c1 = static_cast<int>(c) + 1 < srcWidth ? c + 1 : c;
+            const std::uint32_t gx = steps.Fraction[j];
+            const std::uint32_t a1 = (w0 * gx) >> 16;
+            const std::uint32_t a0 = w0 - a1;
+            const std::uint32_t b1 = (w1 * gx) >> 16;
+            const std::uint32_t b0 = w1 - b1;
+            Pixel value = kOpaque;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const auto channel = [shift](Pixel p) { return (p >> shift) & 0xFF; };
+                const std::uint32_t sum = channel(row0[c]) * a0 + channel(row0[c1]) * a1 + channel(row1[c]) * b0 +
+                                          channel(row1[c1]) * b1;
+                value |= (sum >> 16) << shift;
+            }
+            out[j] = value;
         }
-        pixels[3] = 0.0f;
-        right[3] = 0.0f;
     }
 }
 
-// p00 * w0 + p10 * w1 for every source column, scaled: the part of a sum that depends on the
-// row weights only.
-void BlendRows(const BilinearRow& row0, const BilinearRow& row1, float w0, float w1, std::vector<float>& out) {
-    const float* p0 = row0.Pixels.data();
-    const float* p1 = row1.Pixels.data();
-    float* v = out.data();
 #if defined(__SSE2__)
-    const __m128 weight0 = _mm_set1_ps(w0);
-    const __m128 weight1 = _mm_set1_ps(w1);
-    for (std::size_t i = 0; i < out.size(); i += 4) {
-        _mm_storeu_ps(v + i,
-                      _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(p0 + i), weight0), _mm_mul_ps(_mm_loadu_ps(p1 + i), weight1)));
-    }
-#else
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        v[i] = p0[i] * w0 + p1[i] * w1;
-    }
-#endif
-}
+// The same pixels with SSE2's 16 x 16-bit multiply-add (pmaddwd), whose weights must fit in
+// signed 16 bits while the rule's weights reach 65536. Two rearrangements bring them there.
+//
+// Across a pixel. With v(x) = p0(x) * w0 + p1(x) * w1 (p0 on row r, p1 on row r1), the two
+// corner terms of a row, taking the left or the right column as the base, are
+//     p0(c) * a0 + p0(c + 1) * a1 = p0(c) * w0 + d0(c) * a1 = p0(c + 1) * w0 - d0(c) * a0
+// with d0(c) = p0(c + 1) - p0(c); likewise on row r1 with b. So the sum is
+//     v(c + s) + d0(c) * A + d1(c) * B
+// with s = 0, A = a1, B = b1 when gx < 32768 and s = 1, A = -a0, B = -b0 otherwise. A and B
+// lie in -32768 .. 32767: for gx < 32768, a1 <= w0 * 32767 / 65536 < 32768; for gx >= 32768,
+// a0 = ceil(w0 * (65536 - gx) / 65536) <= ceil(w0 / 2) <= 32768.
+//
+// Down a column. v(x) is computed with each row weight taken modulo 65536 as a signed 16-bit
+// value (w - 65536 from 32768 up, 0 for 65536); the 65536 * p(x) so taken off comes back by
+// shifting the pixel value into the high half of the 32-bit sum.
+//
+// Per destination row, one pass over the source columns forms v(x) (and, for a new pair of
+// rows, d0 and d1), each channel's values of the two rows side by side in 16 bits so that one
+// pmaddwd weighs them; a destination pixel then costs one pmaddwd and one addition.
 
-// One destination row from the blended rows and the differences of the source rows of weight
-// w0 (d0) and w1 (d1). a1 = (w0 * gx) >> 16 and b1 = (w1 * gx) >> 16; w0 * gx < 65537 * 65536
-// fits in 32 unsigned bits.
-void BilinearKernel(const std::vector<float>& blended, const BilinearRow& row0, const BilinearRow& row1,
-                    std::uint32_t w0, std::uint32_t w1, const std::vector<std::uint32_t>& left,
-                    const std::vector<std::uint16_t>& fraction, Pixel* out) {
-    const float* v = blended.data();
-    const float* d0 = row0.Right.data();
-    const float* d1 = row1.Right.data();
-    std::size_t j = 0;
-#if defined(__SSE2__)
-    // Below 65536 a weight fits in 16 bits, and (w * gx) >> 16 is the high half of the 16 x 16
-    // bit product. A weight of 65536 gives gx itself. (w0 + w1 = 65537, both at least 1.)
+// One pass over source rows r and r1 for row weights w0 and w1 (held modulo 65536 in `weights`):
+// v(x) into `blended`, and with Differences, per channel the 16-bit pairs (d0(x), d1(x)) into
+// `differences` (0 for the last column). `ahead`, the row after r1, is asked into the cache
+// for the next pass. Carry0 and Carry1 tell which rows' weights are 32768 or more (row r, row
+// r1 or, for weights 32768 and 32769, both).
+template <bool Carry0, bool Carry1, bool Differences>
+void BilinearColumns(const Pixel* row0, const Pixel* row1, const Pixel* ahead, int width, __m128i weights,
+                     __m128i* blended, __m128i* differences) {
     const __m128i zero = _mm_setzero_si128();
+    const __m128i high = _mm_set1_epi32(static_cast<int>(0xFFFF0000u));
+    // Per channel the 16-bit pair (p0(x), p1(x)), the fourth byte computed along and not used.
+    const auto blend = [&](__m128i pair) {
+        __m128i v = _mm_madd_epi16(pair, weights);
+        if constexpr (Carry0) {
+            v = _mm_add_epi32(v, _mm_slli_epi32(pair, 16));
+        }
+        if constexpr (Carry1) {
+            v = _mm_add_epi32(v, _mm_and_si128(pair, high));
+        }
+        return v;
+    };
+    int x = 0;
+    __m128i before = zero;
+    for (; x + 4 <= width; x += 4) {
+        _mm_prefetch(reinterpret_cast<const char*>(ahead + x), _MM_HINT_T0);
+        const __m128i p0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row0 + x));
+        const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row1 + x));
+        const __m128i low = _mm_unpacklo_epi8(p0, p1);
+        const __m128i upper = _mm_unpackhi_epi8(p0, p1);
+        const __m128i q0 = _mm_unpacklo_epi8(low, zero);
+        const __m128i q1 = _mm_unpackhi_epi8(low, zero);
+        const __m128i q2 = _mm_unpacklo_epi8(upper, zero);
+        const __m128i q3 = _mm_unpackhi_epi8(upper, zero);
+        blended[x] = blend(q0);
+        blended[x + 1] = blend(q1);
+        blended[x + 2] = blend(q2);
+        blended[x + 3] = blend(q3);
+        if constexpr (Differences) {
+            if (x != 0) {
+                differences[x - 1] = _mm_sub_epi16(q0, before);
+            }
+            differences[x] = _mm_sub_epi16(q1, q0);
+            differences[x + 1] = _mm_sub_epi16(q2, q1);
+            differences[x + 2] = _mm_sub_epi16(q3, q2);
+            before = q3;
+        }
+    }
+    for (; x < width; ++x) {
+        const __m128i p0 = _mm_cvtsi32_si128(static_cast<int>(row0[x]));
+        const __m128i p1 = _mm_cvtsi32_si128(static_cast<int>(row1[x]));
+        const __m128i q = _mm_unpacklo_epi8(_mm_unpacklo_epi8(p0, p1), zero);
+        blended[x] = blend(q);
+        if constexpr (Differences) {
+            if (x != 0) {
+                differences[x - 1] = _mm_sub_epi16(q, before);
+            }
+            before = q;
+        }
+    }
+    if constexpr (Differences) {
+        differences[width - 1] = zero;
+    }
+}
+
+template <bool Differences>
+void BilinearColumns(const Pixel* row0, const Pixel* row1, const Pixel* ahead, int width, std::uint32_t w0,
+                     std::uint32_t w1, __m128i* blended, __m128i* differences) {
+    const __m128i weights = _mm_set1_epi32(static_cast<int>(((w1 & 0xFFFF) << 16) | (w0 & 0xFFFF)));
+    if (w0 >= 32768 && w1 >= 32768) {
+        BilinearColumns<true, true, Differences>(row0, row1, ahead, width, weights, blended, differences);
+    } else if (w0 >= 32768) {
+        BilinearColumns<true, false, Differences>(row0, row1, ahead, width, weights, blended, differences);
+    } else {
+        BilinearColumns<false, true, Differences>(row0, row1, ahead, width, weights, blended, differences);
+    }
+}
+
+// Destination columns per stretch (a multiple of 8).
+constexpr std::size_t kBilinearStretch = 256;
+
+void BilinearSse2(const Bitmap& src, Bitmap& dst) {
+    const BilinearSteps steps = MakeBilinearSteps(src, dst);
+    const int srcWidth = src.Width();
+    const int srcHeight = src.Height();
+    const std::size_t columns = steps.Left.size();
+    // Per destination column, in groups of 8 padded with column 0: the byte offsets of d(c)
+    // and v(c + s), and gx.
+    const std::size_t padded = (columns + 7) & ~std::size_t{7};
+    std::vector<std::uint32_t> atDifference(padded, 0);
+    std::vector<std::uint32_t> atBlended(padded, 0);
+    std::vector<std::uint16_t> fraction(padded, 0);
+    for (std::size_t j = 0; j < columns; ++j) {
+        const std::uint32_t gx = steps.Fraction[j];
+        atDifference[j] = steps.Left[j] * sizeof(__m128i);
+        atBlended[j] = (steps.Left[j] + (gx >= 32768 ? 1 : 0)) * sizeof(__m128i);
+        fraction[j] = static_cast<std::uint16_t>(gx);
+    }
+    const auto width = static_cast<std::size_t>(srcWidth);
+    // __m128i carries attributes that std::vector's template argument would drop; the
+    // allocator's 16-byte alignment is all these need.
+    struct alignas(16) Lanes {
+        __m128i Value;
+    };
+    std::vector<Lanes> differences(width);
+    std::vector<Lanes> blended(width);
+    auto* differenceVectors = reinterpret_cast<__m128i*>(differences.data());
+    auto* blendedVectors = reinterpret_cast<__m128i*>(blended.data());
+    const auto* differenceBytes = reinterpret_cast<const char*>(differences.data());
+    const auto* blendedBytes = reinterpret_cast<const char*>(blended.data());
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(kOpaque));
-    const auto weightTimes = [&](std::uint32_t w, __m128i gx) {
-        const __m128i product =
-            w < 65536 ? _mm_mulhi_epu16(gx, _mm_set1_epi16(static_cast<short>(static_cast<std::uint16_t>(w)))) : gx;
-        return _mm_cvtepi32_ps(_mm_unpacklo_epi16(product, zero));
-    };
-    const auto pixel = [&](std::size_t n, __m128 a, __m128 b) {
-        const std::size_t at = static_cast<std::size_t>(left[n]) * 4;
-        __m128 sum = _mm_add_ps(_mm_loadu_ps(v + at), _mm_mul_ps(_mm_loadu_ps(d0 + at), a));
-        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(d1 + at), b));
-        return _mm_cvttps_epi32(sum);
-    };
-    for (; j + 4 <= left.size(); j += 4) {
-        const __m128i gx = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&fraction[j]));
-        const __m128 a = weightTimes(w0, gx);
-        const __m128 b = weightTimes(w1, gx);
-        const __m128i low = _mm_packs_epi32(pixel(j, _mm_shuffle_ps(a, a, 0x00), _mm_shuffle_ps(b, b, 0x00)),
-                                            pixel(j + 1, _mm_shuffle_ps(a, a, 0x55), _mm_shuffle_ps(b, b, 0x55)));
-        const __m128i high = _mm_packs_epi32(pixel(j + 2, _mm_shuffle_ps(a, a, 0xAA), _mm_shuffle_ps(b, b, 0xAA)),
-                                             pixel(j + 3, _mm_shuffle_ps(a, a, 0xFF), _mm_shuffle_ps(b, b, 0xFF)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), _mm_or_si128(_mm_packus_epi16(low, high), opaque));
-    }
-#endif
-    for (; j < left.size(); ++j) {
-        const std::size_t at = static_cast<std::size_t>(left[j]) * 4;
-        const auto a1 = static_cast<float>(static_cast<std::int32_t>((w0 * fraction[j]) >> 16));
-        const auto b1 = static_cast<float>(static_cast<std::int32_t>((w1 * fraction[j]) >> 16));
-        Pixel value = kOpaque;
-        for (std::size_t lane = 0; lane < 3; ++lane) {
-            const float sum = v[at + lane] + d0[at + lane] * a1 + d1[at + lane] * b1;
-            value |= static_cast<Pixel>(static_cast<std::int32_t>(sum)) << (8 * lane);
+
+    int pairOf = -1;  // the row r whose pair's differences are prepared
+    for (int k = 0; k < dst.Height(); ++k) {
+        const std::int64_t fy = k * steps.YStep;
+        const auto r = static_cast<int>(fy >> 16);
+        const int r1 = r < srcHeight - 1 ? r + 1 : r;
+        const auto gy = static_cast<std::uint32_t>(fy & 0xFFFF) + 1;
+        const std::uint32_t w0 = 65537 - gy;
+        const std::uint32_t w1 = gy;
+        const Pixel* row0 = SourceRowFromBottom(src, r);
+        const Pixel* row1 = SourceRowFromBottom(src, r1);
+        const Pixel* ahead = SourceRowFromBottom(src, r1 + 1 < srcHeight ? r1 + 1 : r1);
+        const bool newPair = r != pairOf;
+        pairOf = r;
+        // A = a1 - (gx >= 32768 ? w0 : 0) modulo 65536, read as signed; (w0 * gx) >> 16 is the
+        // high half of the 16 x 16-bit product, or gx itself for w0 = 65536. B likewise.
+        const __m128i weight0 = _mm_set1_epi16(static_cast<short>(w0 & 0xFFFF));
+        const __m128i weight1 = _mm_set1_epi16(static_cast<short>(w1 & 0xFFFF));
+        const auto pixel = [&](std::size_t j, __m128i ab) {
+            const __m128i d = _mm_load_si128(reinterpret_cast<const __m128i*>(differenceBytes + atDifference[j]));
+            const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(blendedBytes + atBlended[j]));
+            return _mm_srai_epi32(_mm_add_epi32(v, _mm_madd_epi16(d, ab)), 16);
+        };
+        const auto four = [&](std::size_t j, __m128i ab) {
+            const __m128i low =
+                _mm_packs_epi32(pixel(j, _mm_shuffle_epi32(ab, 0x00)), pixel(j + 1, _mm_shuffle_epi32(ab, 0x55)));
+            const __m128i high =
+                _mm_packs_epi32(pixel(j + 2, _mm_shuffle_epi32(ab, 0xAA)), pixel(j + 3, _mm_shuffle_epi32(ab, 0xFF)));
+            return _mm_or_si128(_mm_packus_epi16(low, high), opaque);
+        };
+        const auto eight = [&](std::size_t j, Pixel* out) {
+            const __m128i gx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&fraction[j]));
+            const __m128i upper = _mm_srai_epi16(gx, 15);
+            const __m128i a1 = w0 < 65536 ? _mm_mulhi_epu16(gx, weight0) : gx;
+            const __m128i b1 = w1 < 65536 ? _mm_mulhi_epu16(gx, weight1) : gx;
+            const __m128i a = _mm_sub_epi16(a1, _mm_and_si128(upper, weight0));
+            const __m128i b = _mm_sub_epi16(b1, _mm_and_si128(upper, weight1));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), four(j, _mm_unpacklo_epi16(a, b)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), four(j + 4, _mm_unpackhi_epi16(a, b)));
+        };
+        // The row goes in stretches of destination columns, each after the pass over the source
+        // columns it reads, so that what the pass writes is still in the first-level cache.
+        Pixel* out = DestinationRowFromBottom(dst, k);
+        for (std::size_t first = 0; first < columns; first += kBilinearStretch) {
+            const std::size_t end = std::min(columns, first + kBilinearStretch);
+            const auto lo = static_cast<int>(steps.Left[first]);
+            const int hi = std::min(static_cast<int>(steps.Left[end - 1]) + 1, srcWidth - 1);
+            if (newPair) {
+                BilinearColumns<true>(row0 + lo, row1 + lo, ahead + lo, hi - lo + 1, w0, w1, blendedVectors + lo,
+                                      differenceVectors + lo);
+            } else {
+                BilinearColumns<false>(row0 + lo, row1 + lo, ahead + lo, hi - lo + 1, w0, w1, blendedVectors + lo,
+                                       nullptr);
+            }
+            std::size_t j = first;
+            for (; j + 8 <= end; j += 8) {
+                eight(j, out + j);
+            }
+            if (j < end) {
+                alignas(16) Pixel last[8];
+                eight(j, last);
+                std::copy(last, last + (end - j), out + j);
+            }
         }
-        out[j] = value;
     }
 }
+#endif
 
 // Nearest-neighbour stretch with a per-pixel combination of the old destination pixel and the
 // source pixel (both as colour bits); the result is written opaque. Destination pixel x of
@@ -506,66 +650,35 @@ void ResampleFiltered(Bitmap& dst, const Rect& dstRect, const Bitmap& src, const
     }
 }
 
-void ResampleBilinear(const Bitmap& src, Bitmap& dst) {
+bool ResampleBilinearWith(BilinearCode code, const Bitmap& src, Bitmap& dst) {
+#if !defined(__SSE2__)
+    if (code == BilinearCode::kSse2) {
+        return false;
+    }
+#endif
     if (src.Empty() || dst.Empty()) {
-        return;
+        return true;
     }
     if (&dst == &src) {
         const Bitmap copy = src;
-        ResampleBilinear(copy, dst);
-        return;
+        return ResampleBilinearWith(code, copy, dst);
     }
-    const int srcWidth = src.Width();
-    const int srcHeight = src.Height();
-    const int dstWidth = dst.Width();
-    const int dstHeight = dst.Height();
-    const std::int64_t xStep = (std::int64_t{srcWidth - 1} << 16) / dstWidth;
-    const std::int64_t yStep = (std::int64_t{srcHeight - 1} << 16) / dstHeight;
-
-    // Column j reads source columns c and c + 1 with c = (j * xStep) >> 16 and weight fraction
-    // gx = (j * xStep) & 0xFFFF. Since j * xStep < (srcWidth - 1) << 16, c + 1 lies inside the
-    // source whenever it is at least 2 pixels wide. A source 1 pixel wide has xStep = 0: column
-    // c + 1 would be outside but carries weight 0, so taking column c in its place (the zero
-    // difference of the last column, see BilinearRow) changes no sum.
-    const auto columns = static_cast<std::size_t>(dstWidth);
-    std::vector<std::uint32_t> left(columns);
-    std::vector<std::uint16_t> fraction(columns);
-    for (std::size_t j = 0; j < columns; ++j) {
-        const std::int64_t fx = static_cast<std::int64_t>(j) * xStep;
-        left[j] = static_cast<std::uint32_t>(fx >> 16);
-        fraction[j] = static_cast<std::uint16_t>(fx & 0xFFFF);
+#if defined(__SSE2__)
+    if (code == BilinearCode::kSse2) {
+        BilinearSse2(src, dst);
+        return true;
     }
+#endif
+    BilinearPlain(src, dst);
+    return true;
+}
 
-    std::array<BilinearRow, 2> cache;
-    const auto fetch = [&](int fromBottom, const BilinearRow* keep) -> const BilinearRow& {
-        for (const BilinearRow& row : cache) {
-            if (row.Index == fromBottom) {
-                return row;
-            }
-        }
-        BilinearRow& slot = &cache[0] == keep ? cache[1] : cache[0];
-        PrepareBilinearRow(
-            src.Data() + static_cast<std::size_t>(srcHeight - 1 - fromBottom) * static_cast<std::size_t>(srcWidth),
-            srcWidth, fromBottom, slot);
-        return slot;
-    };
-
-    std::vector<float> blended(static_cast<std::size_t>(srcWidth) * 4);
-    // Rows are numbered from the bottom edge of both bitmaps.
-    for (int k = 0; k < dstHeight; ++k) {
-        const std::int64_t fy = k * yStep;
-        const auto r = static_cast<int>(fy >> 16);
-        const int r1 = r < srcHeight - 1 ? r + 1 : r;
-        const auto gy = static_cast<std::uint32_t>(fy & 0xFFFF) + 1;
-        const std::uint32_t w0 = 65537 - gy;
-        const std::uint32_t w1 = gy;
-        const BilinearRow& row0 = fetch(r, nullptr);
-        const BilinearRow& row1 = fetch(r1, &row0);
-        BlendRows(row0, row1, static_cast<float>(w0) * kBilinearScale, static_cast<float>(w1) * kBilinearScale,
-                  blended);
-        BilinearKernel(blended, row0, row1, w0, w1, left, fraction,
-                       dst.Data() + static_cast<std::size_t>(dstHeight - 1 - k) * columns);
-    }
+void ResampleBilinear(const Bitmap& src, Bitmap& dst) {
+#if defined(__SSE2__)
+    ResampleBilinearWith(BilinearCode::kSse2, src, dst);
+#else
+    ResampleBilinearWith(BilinearCode::kPlain, src, dst);
+#endif
 }
 
 void StretchPlain(const Bitmap& src, const Rect& srcRect, Bitmap& dst, const Rect& dstRect) {

@@ -40,6 +40,12 @@ void ResampleFiltered(Bitmap& dst, const Rect& dstRect, const Bitmap& src, const
 // is already set. Does nothing when either bitmap is empty.
 void ResampleBilinear(const Bitmap& src, Bitmap& dst);
 
+// ResampleBilinear's two implementations, which give the same pixels: plain C++, and SSE2 (the
+// one ResampleBilinear uses where the compiler targets it, as on every x86-64). False, with dst
+// untouched, when the code asked for is not built into this program.
+enum class BilinearCode { kPlain, kSse2 };
+bool ResampleBilinearWith(BilinearCode code, const Bitmap& src, Bitmap& dst);
+
 // Plain nearest-neighbour stretch of srcRect of src into dstRect of dst (the part inside dst);
 // source positions outside src take the nearest edge pixel. Nothing happens when a rectangle
 // or src is empty.

@@ -328,6 +328,42 @@ TEST(PictureScalingBilinear, EqualsTheStraightforwardFormulas) {
     }
 }
 
+TEST(PictureScalingBilinear, SimdAndPlainCodeGiveTheSamePixels) {
+    Bitmap probe(1, 1);
+    if (!ResampleBilinearWith(BilinearCode::kSse2, probe, probe)) {
+        GTEST_SKIP() << "no SSE2 code in this build";
+    }
+    // source width, height, destination width, height. Besides ordinary sizes: widths that leave
+    // 1 to 7 pixels after the last group of 8; 3 -> 6 rows, where row 3 has weights 1 and 65536;
+    // 481 -> 960 rows, where every row has weights 65536 and 1 or 32768 and 32769; 2 -> 4
+    // columns, where half the fractions are 32768; 1-pixel sources; rows long enough to go in
+    // several stretches, enlarged a little, a lot, or shrunk.
+    const std::vector<std::array<int, 4>> cases = {
+        {640, 480, 1280, 960}, {1024, 768, 1280, 960}, {97, 61, 193, 130}, {5, 4, 9, 7},    {6, 5, 13, 11},
+        {7, 3, 15, 6},         {3, 481, 17, 960},      {2, 2, 4, 4},       {1, 1, 5, 3},    {1, 9, 6, 20},
+        {9, 1, 20, 6},         {33, 17, 33, 17},       {50, 40, 51, 41},   {4, 4, 1, 1},    {3, 2, 700, 3},
+        {600, 3, 300, 5},      {700, 2, 701, 2},
+    };
+    std::mt19937 rng(29);
+    for (const auto& [sw, sh, dw, dh] : cases) {
+        // Random pixels, and black and white in a checkerboard, which gives the largest
+        // differences between neighbours.
+        Bitmap checkerboard(sw, sh);
+        for (int y = 0; y < sh; ++y) {
+            for (int x = 0; x < sw; ++x) {
+                checkerboard.At(x, y) = (x + y) % 2 == 0 ? 0x00FFFFFFu : 0xFF000000u;
+            }
+        }
+        for (const Bitmap& src : {RandomBitmap(rng, sw, sh), checkerboard}) {
+            Bitmap plain(dw, dh, kSentinel);
+            Bitmap simd(dw, dh, kSentinel);
+            ASSERT_TRUE(ResampleBilinearWith(BilinearCode::kPlain, src, plain));
+            ASSERT_TRUE(ResampleBilinearWith(BilinearCode::kSse2, src, simd));
+            EXPECT_TRUE(SamePixels(simd, plain)) << sw << "x" << sh << " -> " << dw << "x" << dh;
+        }
+    }
+}
+
 // --- Plain stretch ---
 
 TEST(PictureScalingPlain, RepeatsOrPicksWholePixels) {

@@ -3,6 +3,8 @@
 // of the block container.
 #include "data/zip/ppmd.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "data/zip/legacy_methods.h"
@@ -34,28 +36,42 @@ int PpmdDecoder::DecodeSymbol() {
     return model_ ? model_->DecodeSymbol() : kError;
 }
 
+std::size_t PpmdDecoder::DecodeBytes(std::uint8_t* out, std::size_t count, int& stop) {
+    if (!model_) {
+        stop = kError;
+        return 0;
+    }
+    return model_->DecodeBytes(out, count, stop);
+}
+
 std::string_view PpmdDecoder::FailureReason() const {
     return model_ ? model_->FailureReason() : "the decoder was not started";
 }
 
 namespace {
 
-// Decodes symbols into `out` until it is full or, where `endMarkEnds`, the end mark comes.
+// Decodes symbols into `out` until it is full or, where `endMarkEnds`, the end mark comes. The
+// bytes go out a chunk at a time: a call and an output check per byte cost more than one
+// would think next to decoding a well-predicted byte.
 Result DecodeSymbols(PpmdDecoder& decoder, EntryOutput& out, bool endMarkEnds) {
+    std::uint8_t chunk[4096];
     while (!out.Full()) {
-        int symbol = decoder.DecodeSymbol();
-        if (symbol == PpmdDecoder::kEndMark && endMarkEnds) {
-            break;
-        }
-        if (symbol == PpmdDecoder::kEndMark) {
-            return out.Fail(kReasonTooLittleOutput);
-        }
-        if (symbol < 0) {
-            return out.Fail(decoder.FailureReason());
-        }
-        if (!out.Put(static_cast<std::uint8_t>(symbol))) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof chunk, out.Limit() - out.Written()));
+        int stop = 0;
+        const std::size_t got = decoder.DecodeBytes(chunk, want, stop);
+        if (got != 0 && !out.Write(chunk, got)) {
             return out.FailWrite();
         }
+        if (got == want) {
+            continue;
+        }
+        if (stop == PpmdDecoder::kEndMark && endMarkEnds) {
+            break;
+        }
+        if (stop == PpmdDecoder::kEndMark) {
+            return out.Fail(kReasonTooLittleOutput);
+        }
+        return out.Fail(decoder.FailureReason());
     }
     return kResultOk;
 }

@@ -11,6 +11,7 @@
 // that breaks its own invariants only makes DecodeSymbol report an error.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -57,6 +58,10 @@ public:
     // a complete stream always holds every byte the decoder asks for. After kError the decoder
     // keeps answering kError until the next Start.
     int DecodeSymbol();
+    // Decodes up to `count` bytes into `out`, stopping early at the end mark or an error; returns
+    // how many it wrote. When that is fewer than `count`, `stop` holds kEndMark or kError, as
+    // DecodeSymbol would have returned them.
+    std::size_t DecodeBytes(std::uint8_t* out, std::size_t count, int& stop);
     // Why the last Start or DecodeSymbol failed, in a few words; empty while nothing failed.
     std::string_view FailureReason() const;
 

@@ -8,7 +8,47 @@
 
 #include "data/zip/ppmd_model.h"
 
+#if defined(__unix__) || defined(__APPLE__)
+#include <sys/mman.h>
+#define BK_PPMD_MMAP 1
+#endif
+
 namespace bk::zip::ppmd {
+
+bool Arena::Allocate(std::size_t bytes) {
+    Release();
+#if defined(BK_PPMD_MMAP)
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p != MAP_FAILED) {
+        data_ = static_cast<std::uint8_t*>(p);
+        bytes_ = bytes;
+        mapped_ = true;
+        return true;
+    }
+#endif
+    data_ = static_cast<std::uint8_t*>(std::calloc(bytes, 1));
+    bytes_ = bytes;
+    mapped_ = false;
+    return data_ != nullptr;
+}
+
+void Arena::Release() {
+    if (data_ == nullptr) {
+        return;
+    }
+#if defined(BK_PPMD_MMAP)
+    if (mapped_) {
+        munmap(data_, bytes_);
+    } else {
+        std::free(data_);
+    }
+#else
+    std::free(data_);
+#endif
+    data_ = nullptr;
+    bytes_ = 0;
+    mapped_ = false;
+}
 
 std::uint32_t Model::FindState(std::uint32_t c, unsigned symbol) {
     std::uint32_t s = Stats(c);
@@ -181,6 +221,9 @@ void Model::NextContext() {
     std::uint32_t successor = Successor(foundState_);
     if (orderFall_ == 0 && IsContext(successor)) {
         maxContext_ = successor;
+        // A context with one symbol is coded with the help of its suffix's symbol count, one
+        // more load from memory that can start now.
+        __builtin_prefetch(At(Suffix(successor)));
     } else {
         UpdateModel();
     }
@@ -750,16 +793,15 @@ bool Model::Start(EntryInput& in, int order, std::uint32_t memoryBytes, PpmdRest
         return false;
     }
     const std::uint32_t size = memoryBytes;
-    if (!arena_ || size != size_) {
-        // calloc leaves untouched pages unmapped: a model that stays small costs little memory.
+    if (arena_.Data() == nullptr || size != size_) {
+        // Fresh pages read as zeros: a model that stays small costs little memory.
         std::uint32_t span = std::bit_ceil(size);
-        arena_.reset(static_cast<std::uint8_t*>(std::calloc(std::size_t{span} + kSlack, 1)));
-        if (!arena_) {
+        if (!arena_.Allocate(std::size_t{span} + kSlack)) {
             size_ = 0;
             startFailure_ = "no memory for the PPMd model";
             return false;
         }
-        base_ = arena_.get();
+        base_ = arena_.Data();
         mask_ = span - 1;
         size_ = size;
     }
@@ -794,13 +836,18 @@ int Model::DecodeSymbol() {
     if (NumStats(c) != 0) {
         std::uint32_t s = Stats(c);
         const unsigned summ = SummFreq(c);
-        std::uint32_t count;
-        if (!GetCount(summ, count)) {
+        // The coded count is (code_ - low_) / range_ once the range is scaled to the total; it
+        // is below n exactly when code_ - low_ is below n * range_, which cannot overflow since
+        // n * range_ <= summ * range_ is at most the range before scaling. Comparing so saves
+        // a division.
+        if (summ == 0 || (range_ /= summ) == 0 || code_ - low_ >= summ * range_) {
             Fail(kCodeBeyondCounts);
             return kError;
         }
+        const std::uint32_t value = code_ - low_;
         std::uint32_t hiCnt = Freq(s);
-        if (count < hiCnt) {
+        if (value < hiCnt * range_) {
+            PrefetchSuccessor(s);
             Decode(0, hiCnt);
             foundState_ = s;
             unsigned symbol = Symbol(s);
@@ -813,7 +860,8 @@ int Model::DecodeSymbol() {
             s += kStateSize;
             unsigned freq = Freq(s);
             hiCnt += freq;
-            if (hiCnt > count) {
+            if (value < hiCnt * range_) {
+                PrefetchSuccessor(s);
                 Decode(hiCnt - freq, hiCnt);
                 foundState_ = s;
                 unsigned symbol = Symbol(s);
@@ -838,8 +886,11 @@ int Model::DecodeSymbol() {
             Fail(kRangeCollapsed);
             return kError;
         }
-        std::uint32_t count = (code_ - low_) / range_;
-        if (count < prob) {
+        // As above, the count is below prob exactly when code_ - low_ is below prob * range_
+        // (range_ < 2^18 and prob < 2^14 here).
+        const std::uint32_t value = code_ - low_;
+        if (value < prob * range_) {
+            PrefetchSuccessor(one);
             Decode(0, prob);
             prob = static_cast<std::uint16_t>(prob + kInterval - ((prob + 32) >> kPeriodBits));
             foundState_ = one;
@@ -847,7 +898,7 @@ int Model::DecodeSymbol() {
             UpdateBin();
             return failed_ || inputEnded_ ? kError : static_cast<int>(symbol);
         }
-        if (count >= kBinScale) {
+        if (value >= kBinScale * range_) {
             Fail(kCodeBeyondCounts);
             return kError;
         }
@@ -860,7 +911,14 @@ int Model::DecodeSymbol() {
         numMasked = 0;
     }
 
-    // Escapes: go down the suffixes to a context with symbols not yet excluded.
+    return DecodeAfterEscape(numMasked);
+}
+
+// Escapes: go down the suffixes to a context with symbols not yet excluded. Kept apart from
+// DecodeSymbol, whose paths for a symbol found at once are the common ones and then need
+// neither this part's registers nor its stack.
+int Model::DecodeAfterEscape(unsigned numMasked) {
+    std::uint32_t c;
     for (unsigned steps = 0;;) {
         if (failed_ || inputEnded_) {
             failed_ = true;
@@ -935,6 +993,18 @@ int Model::DecodeSymbol() {
         }
         numMasked = ns;
     }
+}
+
+std::size_t Model::DecodeBytes(std::uint8_t* out, std::size_t count, int& stop) {
+    for (std::size_t n = 0; n < count; n++) {
+        const int symbol = DecodeSymbol();
+        if (symbol < 0) {
+            stop = symbol;
+            return n;
+        }
+        out[n] = static_cast<std::uint8_t>(symbol);
+    }
+    return count;
 }
 
 }  // namespace bk::zip::ppmd

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -132,14 +133,34 @@ constexpr int WrappingAdd(int value, unsigned add) {
     return static_cast<int>(static_cast<unsigned>(value) + add);
 }
 
-struct FreeDeleter {
-    void operator()(std::uint8_t* p) const { std::free(p); }
+// The model's memory, zeroed. It is mapped from the system where the system allows: untouched
+// pages then cost nothing and every page comes zeroed, whereas the C library, once it has
+// raised its threshold for mapping (it does after the first such block is freed), hands out
+// the next model from its heap and clears all of it, used or not.
+class Arena {
+public:
+    Arena() = default;
+    ~Arena() { Release(); }
+    Arena(const Arena&) = delete;
+    Arena& operator=(const Arena&) = delete;
+
+    // A fresh zeroed block of `bytes`; false when there is no memory.
+    bool Allocate(std::size_t bytes);
+    std::uint8_t* Data() const { return data_; }
+
+private:
+    void Release();
+
+    std::uint8_t* data_ = nullptr;
+    std::size_t bytes_ = 0;
+    bool mapped_ = false;
 };
 
 class Model {
 public:
     bool Start(EntryInput& in, int order, std::uint32_t memoryBytes, PpmdRestoration restoration);
     int DecodeSymbol();
+    std::size_t DecodeBytes(std::uint8_t* out, std::size_t count, int& stop);
     // Why the last Start or DecodeSymbol failed. Input that ran out explains everything after
     // it (the decoder reads zeros past the end), so it comes before the model's own reason.
     std::string_view FailureReason() const {
@@ -203,6 +224,10 @@ private:
         std::memmove(At(a), At(b), kStateSize);
         std::memcpy(At(b), t, kStateSize);
     }
+    // The successor of a state just found is, most of the time, the context of the next symbol,
+    // and loading a context is where decoding waits for memory: asking for its cache line at
+    // once lets the range decoder and the statistics update run during the wait.
+    void PrefetchSuccessor(std::uint32_t s) const { __builtin_prefetch(At(Successor(s))); }
     // The state of `symbol` among the states of context c (which has two or more).
     std::uint32_t FindState(std::uint32_t c, unsigned symbol);
 
@@ -247,6 +272,7 @@ private:
     std::uint32_t CutOff(std::uint32_t c, unsigned order);
     std::uint32_t RemoveBinContexts(std::uint32_t c, unsigned order);
     See& MakeEscFreq(unsigned numMasked, std::uint32_t& escFreq);
+    [[gnu::noinline]] int DecodeAfterEscape(unsigned numMasked);
     bool IsContext(std::uint32_t ref) const { return ref >= unitsStart_ && ref < heapEnd_; }
     // Counts one step of a walk; false (and the model marked corrupt) past kMaxChain.
     bool Step(unsigned& steps) {
@@ -281,10 +307,29 @@ private:
         }
         return static_cast<std::uint32_t>(b);
     }
-    void Normalize();
+    // These run once or twice per symbol: they stay in the header so that they inline into the
+    // decoding loop, leaving only the byte input of the normalisation out of line.
+    void Normalize() {
+        // Mostly the top byte is still open and the range wide: nothing to take in.
+        if ((low_ ^ (low_ + range_)) >= kTop && range_ >= kBottom) {
+            return;
+        }
+        NormalizeBytes();
+    }
+    void NormalizeBytes();
     // Scales the range to `total` and gives the count of the coded value; false for bad data.
-    bool GetCount(std::uint32_t total, std::uint32_t& count);
-    void Decode(std::uint32_t lowCount, std::uint32_t highCount);
+    bool GetCount(std::uint32_t total, std::uint32_t& count) {
+        if (total == 0 || (range_ /= total) == 0) {
+            return false;
+        }
+        count = (code_ - low_) / range_;
+        return count < total;
+    }
+    void Decode(std::uint32_t lowCount, std::uint32_t highCount) {
+        low_ += range_ * lowCount;
+        range_ *= highCount - lowCount;
+        Normalize();
+    }
     // Masks symbols seen in the contexts that escaped; a new generation per symbol.
     void NewMask() {
         if (++escCount_ == 0) {
@@ -293,7 +338,7 @@ private:
         }
     }
 
-    std::unique_ptr<std::uint8_t, FreeDeleter> arena_;
+    Arena arena_;
     std::uint8_t* base_ = nullptr;
     std::uint32_t mask_ = 0;
     std::uint32_t size_ = 0;     // model memory in bytes; the heap is [0, size_)

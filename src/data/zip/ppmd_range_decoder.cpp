@@ -6,7 +6,8 @@
 
 namespace bk::zip::ppmd {
 
-void Model::Normalize() {
+// Takes in bytes until the top byte is open again and the range wide enough.
+void Model::NormalizeBytes() {
     for (;;) {
         if ((low_ ^ (low_ + range_)) >= kTop) {
             if (range_ >= kBottom) {
@@ -22,20 +23,6 @@ void Model::Normalize() {
         range_ <<= 8;
         low_ <<= 8;
     }
-}
-
-bool Model::GetCount(std::uint32_t total, std::uint32_t& count) {
-    if (total == 0 || (range_ /= total) == 0) {
-        return false;
-    }
-    count = (code_ - low_) / range_;
-    return count < total;
-}
-
-void Model::Decode(std::uint32_t lowCount, std::uint32_t highCount) {
-    low_ += range_ * lowCount;
-    range_ *= highCount - lowCount;
-    Normalize();
 }
 
 }  // namespace bk::zip::ppmd
