@@ -73,7 +73,9 @@ void RandomizeFromClock() {
     SeedRandom(static_cast<std::uint64_t>(now));
 }
 
-void SeedRandom(std::uint64_t seed) { TheGenerator().Seed(seed); }
+void SeedRandom(std::uint64_t seed) {
+    TheGenerator().Seed(seed);
+}
 
 int Random(int n) {
     if (n <= 0) {
@@ -83,7 +85,9 @@ int Random(int n) {
     return distribution(TheGenerator());
 }
 
-RandomState GetRandomState() { return TheGenerator().State(); }
+RandomState GetRandomState() {
+    return TheGenerator().State();
+}
 
 void SetRandomState(const RandomState& state) {
     assert(state.Used <= RandomState::kWordCount);

@@ -70,8 +70,8 @@ public:
     // version) sets `error` to a message saying which, returns false and leaves the game as
     // it was. A loaded state writes its segment states and sound as Step does. A best score
     // the score book keeps is not lowered by a state that carries a lower one.
-    bool LoadState(std::span<const std::uint8_t> bytes, std::int32_t maxCount, std::uint8_t* segments,
-                   SoundCode& sound, std::string& error);
+    bool LoadState(std::span<const std::uint8_t> bytes, std::int32_t maxCount, std::uint8_t* segments, SoundCode& sound,
+                   std::string& error);
 
     // The height in display pixels of the device picture when its width fills the 640-unit
     // logical width of a display `displayHeight` pixels high.

@@ -116,7 +116,8 @@ ButtonFlags ButtonFlags::FromMask(ButtonMask mask) {
 }
 
 void ButtonFlags::Serialize(StateArchive& archive) {
-    for (bool* flag : {&GameA, &GameB, &Time, &Alarm, &Reset, &Left, &Right, &UpLeft, &UpRight, &DownLeft, &DownRight}) {
+    for (bool* flag :
+         {&GameA, &GameB, &Time, &Alarm, &Reset, &Left, &Right, &UpLeft, &UpRight, &DownLeft, &DownRight}) {
         archive.Field(*flag);
     }
 }

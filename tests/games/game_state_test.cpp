@@ -41,8 +41,8 @@ TEST(StateArchiveTest, WritesFieldsLittleEndianAndReadsThemBack) {
         a.Field(alarm, AlarmState::Off, AlarmState::Silenced);
     };
     visit(out);
-    EXPECT_EQ(bytes, (Bytes{0x01, 0xAB, 0x34, 0x12, 0xFE, 0xFF, 0xFF, 0xFF, 0xEF, 0xCD, 0xAB, 0x89, 0x08, 0x07,
-                            0x06, 0x05, 0x04, 0x03, 0x02, 0x01, 0x03, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(bytes, (Bytes{0x01, 0xAB, 0x34, 0x12, 0xFE, 0xFF, 0xFF, 0xFF, 0xEF, 0xCD, 0xAB, 0x89,
+                            0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01, 0x03, 0x00, 0x00, 0x00}));
 
     flag = false, small = 0, half = 0, negative = 0, word = 0, wide = 0, alarm = AlarmState::Off;
     StateArchive in{std::span<const std::uint8_t>(bytes)};
@@ -65,7 +65,10 @@ TEST(StateArchiveTest, AReaderStopsAtTheFirstBadValue) {
     };
     for (const Case& c : {
              Case{{1, 0, 0, 0, 2, 0, 0, 0}, "", 1, 2},
-             Case{{9, 0, 0, 0, 2, 0, 0, 0}, "the state is damaged (a value 9 outside 0..3 at byte 0 of the fields)", 7, 7},
+             Case{{9, 0, 0, 0, 2, 0, 0, 0},
+                  "the state is damaged (a value 9 outside 0..3 at byte 0 of the fields)",
+                  7,
+                  7},
              Case{{1, 0, 0, 0, 2, 0}, "the state is damaged (it ends inside its fields)", 1, 7},
              Case{{1, 0, 0, 0, 2, 0, 0, 0, 0}, "the state is damaged (bytes left over after its fields)", 1, 2},
          }) {

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 #include <map>
-#include <utility>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/random.h"
@@ -28,22 +28,23 @@ constexpr std::int64_t kContinuation = 400;
 // replay it from any step.
 struct Input {
     std::optional<std::pair<int, int>> Clock;  // queued before the step
-    bool ClearMisses = false;  // queued before the step
+    bool ClearMisses = false;                  // queued before the step
     bool Automatic = false;
     ButtonMask Buttons = 0;
 };
 
-// Power-on, Time to the clock, Alarm to arm the alarm at its power-on time, Time back to the
-// clock; the clock set to the minute before, so the alarm rings for its minute; then Game B, UpRight (the race game
-// starts with it) and a game played by the automatic player or by pseudo-random presses of
-// the game's moving buttons, its misses cleared now and then so that it lasts and scores; then
-// whatever follows the game (its end, the clock).
+// The game a run plays.
 struct Script {
     const DriverRow& Row;
-    bool Automatic;                    // the game has an automatic player
+    bool Automatic;                   // the game has an automatic player
     std::pair<int, int> BeforeAlarm;  // the minute before the alarm time
 };
 
+// Power-on, Time to the clock, Alarm to arm the alarm at its power-on time, Time back to the
+// clock; the clock set to the minute before, so the alarm rings for its minute; then Game B,
+// UpRight (the race game starts with it) and a game played by the automatic player or by
+// presses of the game's moving buttons, its misses cleared now and then so that it lasts and
+// scores; then whatever follows the game (its end, the clock).
 Input InputAt(std::int64_t i, const Script& run) {
     Input input;
     if (i >= 2 && i < 5) {
