@@ -204,7 +204,7 @@ public:
     void SetBestScores(const ModeScores& scores);
 
     // The bounds a save state's countdowns and timers must keep: far beyond what a game sets,
-    // near enough to zero that counting down by 10 ms a step cannot overflow in years.
+    // near enough to zero that counting down by 10 ms a step cannot overflow within a week.
     static constexpr std::int32_t kCounterLimit = 1 << 30;
 
 protected:
@@ -213,8 +213,6 @@ protected:
     // `lastState` is the highest state id of the game.
     void SerializeHandheld(StateArchive& archive, std::int32_t lastState);
 
-public:
-protected:
     // The best score of the current mode.
     std::int32_t& BestScore() { return GameB != 0 ? HiScoreB : HiScoreA; }
     // Adds to the score modulo 1000; when it wraps, the mode's best score becomes 999.
