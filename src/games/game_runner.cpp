@@ -123,6 +123,36 @@ void GameRunner::Autoplay(ButtonMask& buttons) {
     }
 }
 
+std::vector<std::uint8_t> GameRunner::SaveState() const {
+    std::vector<std::uint8_t> bytes;
+    if (Driver.SaveState != nullptr) {
+        Driver.SaveState(Config.GameId, bytes);
+    }
+    return bytes;
+}
+
+bool GameRunner::LoadState(std::span<const std::uint8_t> bytes, std::int32_t maxCount, std::uint8_t* segments,
+                           SoundCode& sound, std::string& error) {
+    if (Driver.LoadState == nullptr) {
+        error = "this game cannot load states";
+        return false;
+    }
+    if (!Driver.LoadState(Config.GameId, bytes, maxCount, segments, sound, error)) {
+        return false;
+    }
+    if (scores_ != nullptr) {
+        ModeScores loaded;
+        Driver.BestScores(loaded, false);
+        ModeScores kept = scores_->Get(Config.GameId);
+        ModeScores best{std::max(loaded.GameA, kept.GameA), std::max(loaded.GameB, kept.GameB)};
+        if (best != loaded) {
+            Driver.BestScores(best, true);
+        }
+        KeepBestScores();
+    }
+    return true;
+}
+
 std::int32_t GameRunner::DeviceHeightOnDisplay(std::int32_t displayHeight) const {
     return bk::DeviceHeightOnDisplay(Config, displayHeight);
 }

@@ -12,6 +12,8 @@
 
 namespace bk {
 
+class StateArchive;
+
 // The clock's fields at their power-on values. HandheldClock::Reset assigns a fresh copy, so
 // the values are written here once.
 struct ClockFields {
@@ -112,6 +114,8 @@ struct ButtonFlags {
     bool DownRight = false;
 
     static ButtonFlags FromMask(ButtonMask mask);
+    // Names every flag for a save state.
+    void Serialize(StateArchive& archive);
 };
 
 // Makes one press act once: remembers that a held button was acted on until it is seen
@@ -132,6 +136,8 @@ struct PressLatch {
         Latched = true;
         return true;
     }
+
+    void Serialize(StateArchive& archive);
 };
 
 // Segments a..g (top, upper right, lower right, bottom, lower left, upper left, middle) of the
@@ -197,7 +203,16 @@ public:
     // Both best scores, clamped to what the LCD can show.
     void SetBestScores(const ModeScores& scores);
 
+    // The bounds a save state's countdowns and timers must keep: far beyond what a game sets,
+    // near enough to zero that counting down by 10 ms a step cannot overflow within a week.
+    static constexpr std::int32_t kCounterLimit = 1 << 30;
+
 protected:
+    // Names the fields of the common model (clock, modes, alarm, score, misses, best scores)
+    // for a save state; each logic's Serialize calls it first, then names its own fields.
+    // `lastState` is the highest state id of the game.
+    void SerializeHandheld(StateArchive& archive, std::int32_t lastState);
+
     // The best score of the current mode.
     std::int32_t& BestScore() { return GameB != 0 ? HiScoreB : HiScoreA; }
     // Adds to the score modulo 1000; when it wraps, the mode's best score becomes 999.

@@ -19,6 +19,7 @@
 #include "data/settings.h"
 #include "data/zip/package_archive.h"
 #include "games/driver_registry.h"
+#include "games/score_book.h"
 #include "pack/zip_writer.h"
 #include "platform/headless.h"
 #include "platform/sound.h"
@@ -141,6 +142,41 @@ TEST_F(GameRunnerTest, StepsRunTheGame) {
         runner.Step(i < 5 ? ButtonGameA : 0, count, segments.data(), sound);
     }
     EXPECT_NE(segments, poweredOn) << "Game A starts a game";
+}
+
+TEST_F(GameRunnerTest, AStateGoesFromOneRunnerToAnotherAndNeverLowersAKeptBestScore) {
+    zip::PackageArchive package = Bundled("EG26_Egg");
+    ScoreBook book;
+    std::vector<std::uint8_t> state;
+    std::vector<std::uint8_t> shown;
+    {
+        GameRunner runner(package, &book);
+        ModeScores carried{10, 20};
+        runner.Driver.BestScores(carried, true);
+        shown.assign(runner.Config.Segments.size(), 0);
+        SoundCode sound = NoSound;
+        for (int i = 0; i < 400; ++i) {
+            runner.Step(i < 5 ? ButtonGameB : 0, static_cast<std::int32_t>(shown.size()), shown.data(), sound);
+        }
+        state = runner.SaveState();
+    }
+    book.Set(u"EG26_Egg", {500, 7});
+
+    GameRunner runner(package, &book);
+    std::vector<std::uint8_t> segments(shown.size(), 0);
+    auto count = static_cast<std::int32_t>(segments.size());
+    SoundCode sound = NoSound;
+    std::string error;
+    EXPECT_FALSE(runner.LoadState(std::span(state).first(3), count, segments.data(), sound, error));
+    EXPECT_EQ(error, "the state is truncated (3 of 7 bytes)");
+    EXPECT_EQ(segments, std::vector<std::uint8_t>(shown.size(), 0)) << "a refused state shows nothing";
+
+    ASSERT_TRUE(runner.LoadState(state, count, segments.data(), sound, error)) << error;
+    EXPECT_EQ(segments, shown);
+    ModeScores best;
+    runner.Driver.BestScores(best, false);
+    EXPECT_EQ(best, (ModeScores{500, 20})) << "the book's 500 stays, the state's 20 is kept";
+    EXPECT_EQ(book.Get(u"EG26_Egg"), (ModeScores{500, 20}));
 }
 
 TEST_F(GameRunnerTest, PlaysTheSoundOfACodeAtTheSettingsVolume) {

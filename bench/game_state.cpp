@@ -1,0 +1,77 @@
+// The cost of saving and loading a whole game state through the driver, per game: the state of
+// a game in play (Game B held, then 20 s of play), as a quick save or a resume pays it.
+// The counter "bytes" is the size of the state.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/random.h"
+#include "games/driver_registry.h"
+#include "games/sim_session.h"
+
+namespace {
+
+const bk::DriverRow& RowAt(std::int64_t index) {
+    return bk::DriverRegistry::Rows()[static_cast<std::size_t>(index)];
+}
+
+// A session of the game in play.
+void StartPlaying(bk::SimSession& session) {
+    bk::SeedRandom(1);
+    session.Step(bk::ButtonTime);
+    for (int i = 0; i < 5; ++i) {
+        session.Step(bk::ButtonGameB | bk::ButtonUpRight);
+    }
+    for (int i = 0; i < 2000; ++i) {
+        session.Step(i % 100 < 5 ? bk::ButtonLeft | bk::ButtonUpLeft : 0);
+    }
+}
+
+void SetLabel(benchmark::State& state, const bk::DriverRow& row, std::size_t bytes) {
+    state.SetLabel(std::string(row.GameId.begin(), row.GameId.end()));
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+void BM_SaveState(benchmark::State& state) {
+    const bk::DriverRow& row = RowAt(state.range(0));
+    bk::SimSession session(row);
+    StartPlaying(session);
+    std::vector<std::uint8_t> bytes;
+    for (auto _ : state) {
+        bytes = session.SaveState();
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    SetLabel(state, row, bytes.size());
+}
+
+void BM_LoadState(benchmark::State& state) {
+    const bk::DriverRow& row = RowAt(state.range(0));
+    bk::SimSession session(row);
+    StartPlaying(session);
+    std::vector<std::uint8_t> bytes = session.SaveState();
+    std::string error;
+    for (auto _ : state) {
+        bool loaded = session.LoadState(bytes, error);
+        benchmark::DoNotOptimize(loaded);
+    }
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+    }
+    SetLabel(state, row, bytes.size());
+}
+
+void EveryGame(benchmark::internal::Benchmark* benchmark) {
+    for (std::size_t i = 0; i < bk::DriverRegistry::Rows().size(); ++i) {
+        benchmark->Arg(static_cast<std::int64_t>(i));
+    }
+}
+
+BENCHMARK(BM_SaveState)->Apply(EveryGame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadState)->Apply(EveryGame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
