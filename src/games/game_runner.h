@@ -71,6 +71,14 @@ public:
     bool LoadState(std::span<const std::uint8_t> bytes, std::int32_t maxCount, std::uint8_t* segments, SoundCode& sound,
                    std::string& error);
 
+    // True while the device plays a game; false on its clock side (setting the time, the
+    // clock, the alarm setting, the alarm time) and when no logic runs.
+    bool InPlay() const;
+    // Moves the device's clock on by `seconds`, as if it had kept running all that time, to
+    // the millisecond within the minute. A clock whose time is still being set (power-on)
+    // stands still, as it does while running; a negative span changes nothing.
+    void AdvanceClock(std::int64_t seconds);
+
     // The height in display pixels of the device picture when its width fills the 640-unit
     // logical width of a display `displayHeight` pixels high.
     std::int32_t DeviceHeightOnDisplay(std::int32_t displayHeight) const;

@@ -30,6 +30,10 @@ class HandheldClock : public ClockFields {
 public:
     // Every game numbers its power-on state, where the time is set, 0.
     static constexpr std::int32_t kPowerOn = 0;
+    // Every game numbers the states of its clock side 0..3: power-on, the clock (with or
+    // without a demonstration), the alarm setting, and the alarm time shown while Time is
+    // held. A later state belongs to a game.
+    static constexpr std::int32_t kLastClockState = 3;
 
     // The fields already hold their power-on values, as Reset would leave them.
     HandheldClock() = default;

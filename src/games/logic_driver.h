@@ -49,6 +49,10 @@ public:
     template <DriverSettings Settings>
     static constexpr DriverRow Row(std::u16string_view gameId) {
         static_assert(Settings.SegmentCapacity > 0 && Settings.SegmentCapacity <= Logic::SegmentCount);
+        // The runner tells a game in play from the clock side by this number alone.
+        if constexpr (requires { Logic::AlarmTime; }) {
+            static_assert(Logic::AlarmTime == HandheldClock::kLastClockState);
+        }
         GameDriver driver;
         driver.Init = &Init<Settings>;
         driver.Done = &Done;

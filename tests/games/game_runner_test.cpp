@@ -19,6 +19,7 @@
 #include "data/settings.h"
 #include "data/zip/package_archive.h"
 #include "games/driver_registry.h"
+#include "games/handheld_logic.h"
 #include "games/score_book.h"
 #include "pack/zip_writer.h"
 #include "platform/headless.h"
@@ -177,6 +178,42 @@ TEST_F(GameRunnerTest, AStateGoesFromOneRunnerToAnotherAndNeverLowersAKeptBestSc
     runner.Driver.BestScores(best, false);
     EXPECT_EQ(best, (ModeScores{500, 20})) << "the book's 500 stays, the state's 20 is kept";
     EXPECT_EQ(book.Get(u"EG26_Egg"), (ModeScores{500, 20}));
+}
+
+TEST_F(GameRunnerTest, TheClockRunsOnOverTheTimeThatPassedAndAGameInPlayIsToldFromTheClockSide) {
+    zip::PackageArchive package = Bundled("EG26_Egg");
+    GameRunner runner(package);
+    HandheldLogic& logic = *DriverRegistry::FindRow(u"EG26_Egg")->CurrentLogic();
+    struct Case {
+        std::int32_t State, Hours, Minutes, Millis;
+        std::int64_t Seconds;
+        std::int32_t WantHours, WantMinutes, WantMillis;
+        bool InPlay;
+    };
+    const Case cases[] = {
+        // The seconds already counted in the minute carry into the next one.
+        {1, 10, 59, 30000, 45, 11, 0, 15000, false},
+        // Over midnight, and over whole days, which change nothing.
+        {1, 23, 30, 0, 3600, 0, 30, 0, false},
+        {2, 8, 15, 120, 3 * 86400 + 61, 8, 16, 1120, false},
+        // A game in play: its clock runs on too.
+        {7, 9, 0, 0, 600, 9, 10, 0, true},
+        // The time is still being set, or the clock went back: nothing moves.
+        {0, 12, 0, 0, 7200, 12, 0, 0, false},
+        {1, 12, 0, 0, -30, 12, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.State) + " " + std::to_string(c.Seconds));
+        logic.State = c.State;
+        logic.Hours = c.Hours;
+        logic.Minutes = c.Minutes;
+        logic.MinuteMillis = c.Millis;
+        EXPECT_EQ(runner.InPlay(), c.InPlay);
+        runner.AdvanceClock(c.Seconds);
+        EXPECT_EQ(logic.Hours, c.WantHours);
+        EXPECT_EQ(logic.Minutes, c.WantMinutes);
+        EXPECT_EQ(logic.MinuteMillis, c.WantMillis);
+    }
 }
 
 TEST_F(GameRunnerTest, PlaysTheSoundOfACodeAtTheSettingsVolume) {
