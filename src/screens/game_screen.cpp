@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "core/text.h"
-
 #include "data/game_config.h"
 #include "data/package_manager.h"
 #include "data/settings.h"
