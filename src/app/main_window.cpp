@@ -209,6 +209,11 @@ void MainWindow::Close() {
 }
 
 void MainWindow::FormDestroy() {
+    if (screens_ && config_) {
+        // However the program ends (Yes on the exit screen, the window's close button, a
+        // signal), the game the player leaves is kept to come back when it is next started.
+        GameScreenOf(*screens_).KeepForResume();
+    }
     if (config_) {
         config_->Save();
         // The package manager outlives the settings; it must not keep pointing into them.

@@ -51,6 +51,8 @@ public:
     int Run();
     // Ends the message loop (the screens' Quit, the window's close button).
     void Close();
+    // Keeps the running game for the next start, writes the settings and the best scores, and
+    // frees the screens and texts.
     void FormDestroy();
 
     void ApplyWindowMode(bool fullScreen);

@@ -50,6 +50,8 @@ void ForEachKey(SettingsType& s, Visitor&& visit) {
     visit("GodMode", s.GodMode);
     visit("AutoplayMode", s.AutoplayMode);
     visit("LcdShadow", s.LcdShadow);
+    visit("SaveStateShortCut", s.SaveStateShortCut);
+    visit("LoadStateShortCut", s.LoadStateShortCut);
 }
 
 // The three kinds of field share no C++ type: integers are std::int32_t, switches bool and

@@ -83,6 +83,10 @@ public:
     // Unlit LCD segments shown faintly, at this opacity in percent (0..40); 0 draws only the
     // lit ones. Written after the other keys; older files without it read as 0.
     std::int32_t LcdShadow = 0;
+    // The game screen's quick save and load of the running game's state. Written after the
+    // LCD shadow, so files from before them read with these keys.
+    ShortCut SaveStateShortCut = VK_F1 + 1;
+    ShortCut LoadStateShortCut = VK_F1 + 3;
 
     // Set by the main window once its components exist; not owned.
     DisplayComponent* Display = nullptr;

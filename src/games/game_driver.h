@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace bk {
 
@@ -63,6 +66,17 @@ struct GameDriver {
     // each clamped to 0..999), so that they outlive the logic. Games without a score lack
     // this entry.
     void (*BestScores)(ModeScores& scores, bool set) = nullptr;
+    // Writes the whole state of the running game `gameId` to `bytes` (games/game_state.h):
+    // everything the next steps depend on, the random generator and the automatic player
+    // included. Empty when no logic runs.
+    void (*SaveState)(std::u16string_view gameId, std::vector<std::uint8_t>& bytes) = nullptr;
+    // Replaces the running logic's state with the state in `bytes`, which must be a whole,
+    // undamaged state of game `gameId` made by this logic's version. The state is checked
+    // completely before anything changes: a refused state sets `error` to why, returns false
+    // and leaves the game as it was. A loaded state reports its segment states and sound as
+    // Step does, as the step before the save left them.
+    bool (*LoadState)(std::u16string_view gameId, std::span<const std::uint8_t> bytes, std::int32_t maxCount,
+                      std::uint8_t* segments, SoundCode& sound, std::string& error) = nullptr;
 };
 
 }  // namespace bk

@@ -9,6 +9,7 @@
 #include "data/settings.h"
 #include "data/wave.h"
 #include "games/driver_registry.h"
+#include "games/handheld_logic.h"
 #include "games/score_book.h"
 #include "games/wave_sink.h"
 
@@ -121,6 +122,65 @@ void GameRunner::Autoplay(ButtonMask& buttons) {
     } else {
         buttons = 0;
     }
+}
+
+std::vector<std::uint8_t> GameRunner::SaveState() const {
+    std::vector<std::uint8_t> bytes;
+    if (Driver.SaveState != nullptr) {
+        Driver.SaveState(Config.GameId, bytes);
+    }
+    return bytes;
+}
+
+bool GameRunner::LoadState(std::span<const std::uint8_t> bytes, std::int32_t maxCount, std::uint8_t* segments,
+                           SoundCode& sound, std::string& error) {
+    if (Driver.LoadState == nullptr) {
+        error = "this game cannot load states";
+        return false;
+    }
+    if (!Driver.LoadState(Config.GameId, bytes, maxCount, segments, sound, error)) {
+        return false;
+    }
+    if (scores_ != nullptr) {
+        ModeScores loaded;
+        Driver.BestScores(loaded, false);
+        ModeScores kept = scores_->Get(Config.GameId);
+        ModeScores best{std::max(loaded.GameA, kept.GameA), std::max(loaded.GameB, kept.GameB)};
+        if (best != loaded) {
+            Driver.BestScores(best, true);
+        }
+        KeepBestScores();
+    }
+    return true;
+}
+
+namespace {
+
+HandheldLogic* RunningLogic(const std::u16string& gameId) {
+    const DriverRow* row = DriverRegistry::FindRow(gameId);
+    return row != nullptr && row->CurrentLogic != nullptr ? row->CurrentLogic() : nullptr;
+}
+
+}  // namespace
+
+bool GameRunner::InPlay() const {
+    const HandheldLogic* logic = RunningLogic(Config.GameId);
+    return logic != nullptr && logic->State > HandheldClock::kLastClockState;
+}
+
+void GameRunner::AdvanceClock(std::int64_t seconds) {
+    HandheldLogic* logic = RunningLogic(Config.GameId);
+    if (logic == nullptr || logic->State == HandheldClock::kPowerOn || seconds <= 0) {
+        return;
+    }
+    constexpr std::int64_t kMsPerDay = 24 * 60 * 60 * 1000;
+    std::int64_t ms = (seconds % (kMsPerDay / 1000)) * 1000;
+    std::int64_t now = ((std::int64_t{logic->Hours} * 60 + logic->Minutes) * 60 * 1000 + logic->MinuteMillis + ms) %
+                       kMsPerDay;
+    logic->Hours = static_cast<std::int32_t>(now / (60 * 60 * 1000));
+    logic->Minutes = static_cast<std::int32_t>(now / (60 * 1000) % 60);
+    // The clock counts in 10 ms steps.
+    logic->MinuteMillis = static_cast<std::int32_t>(now % (60 * 1000)) / 10 * 10;
 }
 
 std::int32_t GameRunner::DeviceHeightOnDisplay(std::int32_t displayHeight) const {

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "data/game_config.h"
 #include "games/game_driver.h"
@@ -56,6 +59,25 @@ public:
     void ClearMisses();
     // The automatic player's buttons; 0 for games without one.
     void Autoplay(ButtonMask& buttons);
+
+    // The running game's whole state as bytes (games/game_state.h), to be given back to
+    // LoadState, here or in another run of the program.
+    std::vector<std::uint8_t> SaveState() const;
+    // Replaces the running game with the state in `bytes`, which must be one of this game.
+    // A refused state (truncated, damaged, of another game, of a newer format or logic
+    // version) sets `error` to a message saying which, returns false and leaves the game as
+    // it was. A loaded state writes its segment states and sound as Step does. A best score
+    // the score book keeps is not lowered by a state that carries a lower one.
+    bool LoadState(std::span<const std::uint8_t> bytes, std::int32_t maxCount, std::uint8_t* segments, SoundCode& sound,
+                   std::string& error);
+
+    // True while the device plays a game; false on its clock side (setting the time, the
+    // clock, the alarm setting, the alarm time) and when no logic runs.
+    bool InPlay() const;
+    // Moves the device's clock on by `seconds`, as if it had kept running all that time, to
+    // the millisecond within the minute. A clock whose time is still being set (power-on)
+    // stands still, as it does while running; a negative span changes nothing.
+    void AdvanceClock(std::int64_t seconds);
 
     // The height in display pixels of the device picture when its width fills the 640-unit
     // logical width of a display `displayHeight` pixels high.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "games/game_state.h"
+
 namespace bk {
 
 void HandheldClock::SetMisses(std::int32_t n) {
@@ -111,6 +113,34 @@ ButtonFlags ButtonFlags::FromMask(ButtonMask mask) {
     flags.DownLeft = (mask & ButtonDownLeft) != 0;
     flags.DownRight = (mask & ButtonDownRight) != 0;
     return flags;
+}
+
+void ButtonFlags::Serialize(StateArchive& archive) {
+    for (bool* flag :
+         {&GameA, &GameB, &Time, &Alarm, &Reset, &Left, &Right, &UpLeft, &UpRight, &DownLeft, &DownRight}) {
+        archive.Field(*flag);
+    }
+}
+
+void PressLatch::Serialize(StateArchive& archive) {
+    archive.Field(Latched);
+}
+
+void HandheldLogic::SerializeHandheld(StateArchive& archive, std::int32_t lastState) {
+    archive.Field(State, 0, lastState);
+    archive.Field(Hours, 0, 23);
+    archive.Field(Minutes, 0, 59);
+    archive.Field(MinuteMillis, 0, 59990);
+    archive.Field(Score, 0, 999);
+    // Half misses in the egg game count up to 6.
+    archive.Field(Misses, 0, 6);
+    archive.Field(Countdown, -kCounterLimit, kCounterLimit);
+    archive.Field(GameB, 0, 1);
+    archive.Field(AlarmState, AlarmState::Off, AlarmState::Silenced);
+    archive.Field(AlarmHours, 0, 23);
+    archive.Field(AlarmMinutes, 0, 59);
+    archive.Field(HiScoreA, 0, 999);
+    archive.Field(HiScoreB, 0, 999);
 }
 
 void HandheldLogic::Reset() {

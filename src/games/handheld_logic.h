@@ -12,6 +12,8 @@
 
 namespace bk {
 
+class StateArchive;
+
 // The clock's fields at their power-on values. HandheldClock::Reset assigns a fresh copy, so
 // the values are written here once.
 struct ClockFields {
@@ -28,6 +30,10 @@ class HandheldClock : public ClockFields {
 public:
     // Every game numbers its power-on state, where the time is set, 0.
     static constexpr std::int32_t kPowerOn = 0;
+    // Every game numbers the states of its clock side 0..3: power-on, the clock (with or
+    // without a demonstration), the alarm setting, and the alarm time shown while Time is
+    // held. A later state belongs to a game.
+    static constexpr std::int32_t kLastClockState = 3;
 
     // The fields already hold their power-on values, as Reset would leave them.
     HandheldClock() = default;
@@ -112,6 +118,8 @@ struct ButtonFlags {
     bool DownRight = false;
 
     static ButtonFlags FromMask(ButtonMask mask);
+    // Names every flag for a save state.
+    void Serialize(StateArchive& archive);
 };
 
 // Makes one press act once: remembers that a held button was acted on until it is seen
@@ -132,6 +140,8 @@ struct PressLatch {
         Latched = true;
         return true;
     }
+
+    void Serialize(StateArchive& archive);
 };
 
 // Segments a..g (top, upper right, lower right, bottom, lower left, upper left, middle) of the
@@ -197,7 +207,16 @@ public:
     // Both best scores, clamped to what the LCD can show.
     void SetBestScores(const ModeScores& scores);
 
+    // The bounds a save state's countdowns and timers must keep: far beyond what a game sets,
+    // near enough to zero that counting down by 10 ms a step cannot overflow within a week.
+    static constexpr std::int32_t kCounterLimit = 1 << 30;
+
 protected:
+    // Names the fields of the common model (clock, modes, alarm, score, misses, best scores)
+    // for a save state; each logic's Serialize calls it first, then names its own fields.
+    // `lastState` is the highest state id of the game.
+    void SerializeHandheld(StateArchive& archive, std::int32_t lastState);
+
     // The best score of the current mode.
     std::int32_t& BestScore() { return GameB != 0 ? HiScoreB : HiScoreA; }
     // Adds to the score modulo 1000; when it wraps, the mode's best score becomes 999.

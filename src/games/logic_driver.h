@@ -18,18 +18,26 @@
 //     row's timing constants;
 //   - optionally static constexpr bool kKeepsScore = false: a logic without a score has no
 //     BestScores entry;
-//   - optionally a nested type AutoPlayer with void Next(const Logic&, ButtonMask&): the
-//     automatic player, whose state lives with the driver and is kept across games; the
-//     driver then has an Autoplay entry.
+//   - static constexpr std::uint16_t kStateVersion and void Serialize(StateArchive&), which
+//     names every field of the logic for save states;
+//   - optionally a nested type AutoPlayer with void Next(const Logic&, ButtonMask&) and
+//     void Serialize(StateArchive&): the automatic player, whose state lives with the driver
+//     and is kept across games; the driver then has an Autoplay entry.
+//
+// A save state's body is the logic's fields, then the driver's: the segment states, the sound
+// of the last step, the automatic player, and the random generator.
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
+#include "core/random.h"
 #include "games/driver_registry.h"
 #include "games/game_driver.h"
+#include "games/game_state.h"
 #include "games/handheld_logic.h"
 
 namespace bk {
@@ -41,6 +49,10 @@ public:
     template <DriverSettings Settings>
     static constexpr DriverRow Row(std::u16string_view gameId) {
         static_assert(Settings.SegmentCapacity > 0 && Settings.SegmentCapacity <= Logic::SegmentCount);
+        // The runner tells a game in play from the clock side by this number alone.
+        if constexpr (requires { Logic::AlarmTime; }) {
+            static_assert(Logic::AlarmTime == HandheldClock::kLastClockState);
+        }
         GameDriver driver;
         driver.Init = &Init<Settings>;
         driver.Done = &Done;
@@ -53,6 +65,8 @@ public:
         if constexpr (Logic::kKeepsScore) {
             driver.BestScores = &BestScores;
         }
+        driver.SaveState = &SaveState;
+        driver.LoadState = &LoadState<Settings>;
         return DriverRow{gameId, Settings, driver, &Current, &ResetState};
     }
 
@@ -116,6 +130,84 @@ private:
         }
     }
 
+    // What a state holds besides the logic's own fields.
+    struct DriverState;
+
+    static void SerializeState(StateArchive& archive, Logic& logic, DriverState& driverState) {
+        logic.Serialize(archive);
+        for (std::uint8_t& segment : driverState.Segments) {
+            archive.Field(segment, 0, 1);
+        }
+        archive.Field(driverState.Sound, std::numeric_limits<std::int32_t>::min(),
+                      std::numeric_limits<std::int32_t>::max());
+        if constexpr (requires { typename Logic::AutoPlayer; }) {
+            driverState.Player.Serialize(archive);
+        }
+        archive.Fields(driverState.Random.Words);
+        auto used = static_cast<std::int32_t>(driverState.Random.Used);
+        archive.Field(used, 0, static_cast<std::int32_t>(RandomState::kWordCount));
+        driverState.Random.Used = static_cast<std::uint32_t>(used);
+    }
+
+    static void SaveState(std::u16string_view gameId, std::vector<std::uint8_t>& bytes) {
+        bytes.clear();
+        if (!logic_) {
+            return;
+        }
+        DriverState driverState{segments_, sound_, player_, GetRandomState()};
+        std::vector<std::uint8_t> body;
+        StateArchive archive(body);
+        SerializeState(archive, *logic_, driverState);
+        bytes = WrapState({gameId, Logic::kStateVersion}, body);
+    }
+
+    template <DriverSettings Settings>
+    static bool LoadState(std::u16string_view gameId, std::span<const std::uint8_t> bytes, std::int32_t maxCount,
+                          std::uint8_t* segments, SoundCode& sound, std::string& error) {
+        if (!logic_) {
+            error = "no game is running";
+            return false;
+        }
+        std::span<const std::uint8_t> body = UnwrapState(bytes, {gameId, Logic::kStateVersion}, error);
+        if (!error.empty()) {
+            return false;
+        }
+        // First into a logic of its own, so that a state refused anywhere in its fields leaves
+        // the running game alone.
+        {
+            std::array<std::uint8_t, Logic::SegmentCount> scratchSegments{};
+            SoundCode scratchSound = NoSound;
+            Logic scratch(SegmentStates(scratchSegments), scratchSound);
+            DriverState driverState;
+            StateArchive archive(body);
+            SerializeState(archive, scratch, driverState);
+            error = archive.Finish();
+            if (!error.empty()) {
+                return false;
+            }
+        }
+        // The same bytes again, now known to be good, into the logic that will run.
+        auto loaded = std::make_unique<Logic>(SegmentStates(segments_), sound_);
+        if constexpr (requires(Logic & logic) { logic.SetTiming(Settings.Timing); }) {
+            loaded->SetTiming(Settings.Timing);
+        }
+        DriverState driverState;
+        StateArchive archive(body);
+        SerializeState(archive, *loaded, driverState);
+        logic_ = std::move(loaded);
+        segments_ = driverState.Segments;
+        sound_ = driverState.Sound;
+        player_ = driverState.Player;
+        SetRandomState(driverState.Random);
+
+        sound = sound_;
+        std::int32_t count = std::min(maxCount, Settings.SegmentCapacity);
+        if (count > 0) {
+            std::copy_n(segments_.begin(), count, segments);
+        }
+        return true;
+    }
+
     static HandheldLogic* Current() { return logic_.get(); }
 
     static void ResetState() {
@@ -135,6 +227,13 @@ private:
     requires requires { typename L::AutoPlayer; }
     struct PlayerOf<L> {
         using Type = typename L::AutoPlayer;
+    };
+
+    struct DriverState {
+        std::array<std::uint8_t, Logic::SegmentCount> Segments{};
+        SoundCode Sound = NoSound;
+        typename PlayerOf<Logic>::Type Player{};
+        RandomState Random;
     };
 
     static inline std::unique_ptr<Logic> logic_;

@@ -1,10 +1,13 @@
 #include "games/sim_session.h"
 
 #include <charconv>
+#include <fstream>
 #include <istream>
+#include <iterator>
 #include <ostream>
 #include <string_view>
 
+#include "core/file_system.h"
 #include "games/handheld_logic.h"
 
 namespace bk {
@@ -18,7 +21,7 @@ SimSession::~SimSession() {
     driver_.Done();
 }
 
-void SimSession::Step(ButtonMask buttons) {
+void SimSession::ApplyQueued() {
     if (clock_) {
         driver_.SetClock(clock_->first, clock_->second);
         clock_.reset();
@@ -27,6 +30,10 @@ void SimSession::Step(ButtonMask buttons) {
         driver_.ClearMisses();
         clearMisses_ = false;
     }
+}
+
+void SimSession::Step(ButtonMask buttons) {
+    ApplyQueued();
     driver_.Step(buttons, row_.Settings.SegmentCapacity, segments_.data(), sound_);
     ++steps_;
 }
@@ -34,19 +41,28 @@ void SimSession::Step(ButtonMask buttons) {
 void SimSession::AutoStep() {
     // The game screen asks the automatic player after SetClock and ClearMisses and right
     // before the step.
-    if (clock_) {
-        driver_.SetClock(clock_->first, clock_->second);
-        clock_.reset();
-    }
-    if (clearMisses_) {
-        driver_.ClearMisses();
-        clearMisses_ = false;
-    }
+    ApplyQueued();
     ButtonMask buttons = 0;
     if (driver_.Autoplay != nullptr) {
         driver_.Autoplay(buttons);
     }
     Step(buttons);
+}
+
+std::vector<std::uint8_t> SimSession::SaveState() {
+    ApplyQueued();
+    std::vector<std::uint8_t> bytes;
+    driver_.SaveState(row_.GameId, bytes);
+    return bytes;
+}
+
+bool SimSession::LoadState(std::span<const std::uint8_t> bytes, std::string& error) {
+    if (!driver_.LoadState(row_.GameId, bytes, row_.Settings.SegmentCapacity, segments_.data(), sound_, error)) {
+        return false;
+    }
+    clock_.reset();
+    clearMisses_ = false;
+    return true;
 }
 
 std::string SimSession::StatusLine() const {
@@ -105,6 +121,42 @@ std::vector<std::string_view> SplitWords(std::string_view line) {
         words.push_back(line.substr(pos, end - pos));
         pos = end;
     }
+}
+
+// A state file is a few kilobytes; anything much larger is not one, and is not read whole.
+constexpr std::streamsize kLargestStateFile = 1 << 20;
+
+// The file's bytes, or an error.
+bool ReadStateFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = "cannot open " + path;
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(kLargestStateFile) + 1);
+    file.read(reinterpret_cast<char*>(bytes.data()), kLargestStateFile + 1);
+    if (file.bad()) {
+        error = "cannot read " + path;
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(file.gcount()));
+    if (file.gcount() > kLargestStateFile) {
+        error = path + ": not a game state";
+        return false;
+    }
+    return true;
+}
+
+// The rest of the line after the command word, without the spaces around it: a path may hold
+// spaces.
+std::string_view RestOfLine(std::string_view line, std::string_view command) {
+    std::string_view rest = line.substr(static_cast<std::size_t>(command.data() + command.size() - line.data()));
+    std::size_t first = rest.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    std::size_t last = rest.find_last_not_of(" \t\r");
+    return rest.substr(first, last - first + 1);
 }
 
 void PrintStatus(const SimSession& session, std::ostream& out) {
@@ -186,6 +238,27 @@ int RunSimCommands(SimSession& session, std::istream& in, std::ostream& out, std
                 return usage("clear-misses");
             }
             session.QueueClearMisses();
+        } else if (command == "save") {
+            std::string path(RestOfLine(line, command));
+            if (path.empty()) {
+                return usage("save PATH");
+            }
+            if (!ReplaceFile(path, session.SaveState())) {
+                return fail("cannot write " + path);
+            }
+        } else if (command == "load") {
+            std::string path(RestOfLine(line, command));
+            if (path.empty()) {
+                return usage("load PATH");
+            }
+            std::vector<std::uint8_t> bytes;
+            std::string error;
+            if (!ReadStateFile(path, bytes, error)) {
+                return fail(error);
+            }
+            if (!session.LoadState(bytes, error)) {
+                return fail(path + ": " + error);
+            }
         } else if (command == "dump") {
             if (arguments != 0) {
                 return usage("dump");

@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <ctime>
 #include <string>
+#include <utility>
 
+#include "core/text.h"
 #include "data/game_config.h"
 #include "data/package_manager.h"
 #include "data/settings.h"
+#include "data/shortcut.h"
 #include "data/string_table.h"
 #include "games/game_runner.h"
+#include "games/state_files.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/sound.h"
@@ -174,6 +178,103 @@ void GameScreen::Activate() {
     LoadedGameIndex = gameIndex;
     AutoplayMask = 0;
     FirstTickPending = true;
+    ResumeKeptGame();
+}
+
+namespace {
+
+// The States folder beside the settings file; false when the settings have no file (nowhere
+// to keep anything).
+bool StatesOf(const Settings& settings, StateFiles& files) {
+    if (settings.FilePath().empty()) {
+        return false;
+    }
+    files = StateFiles(StatesDirectoryPath(settings.FilePath()));
+    return true;
+}
+
+}  // namespace
+
+void GameScreen::ResumeKeptGame() {
+    ScreenManager& m = Manager();
+    StateFiles files({});
+    KeptGame kept;
+    if (!runner_ || !StatesOf(m.Config, files) || !files.TakeKept(runner_->Config.GameId, kept)) {
+        return;
+    }
+    std::string error;
+    SizeSegments();
+    if (!runner_->LoadState(kept.State, static_cast<std::int32_t>(Segments.size()), Segments.data(), Sound, error)) {
+        // A kept game this program cannot take back (made by another version) starts anew.
+        ShowNotice(m.LocalText(u"SStateNotLoaded") + Utf8ToUtf16(error));
+        return;
+    }
+    // The device's clock ran on while the program was closed; the game waited. With the
+    // system time on, the next step sets the clock anyway.
+    if (!m.Config.SystemTime) {
+        runner_->AdvanceClock(static_cast<std::int64_t>(std::time(nullptr)) - kept.EndedAt);
+    }
+    Paused = kept.Paused;
+    PauseButton.Invalidate();
+    // The loaded segments are the picture to show: no step before the player goes on.
+    FirstTickPending = false;
+}
+
+void GameScreen::KeepForResume() {
+    StateFiles files({});
+    if (!runner_ || !StatesOf(Manager().Config, files)) {
+        return;
+    }
+    KeptGame kept;
+    kept.State = runner_->SaveState();
+    kept.EndedAt = static_cast<std::int64_t>(std::time(nullptr));
+    kept.Paused = Paused || runner_->InPlay();
+    // The program is ending: a file that cannot be written leaves the game to start anew.
+    files.Keep(runner_->Config.GameId, kept);
+}
+
+void GameScreen::QuickSave() {
+    ScreenManager& m = Manager();
+    StateFiles files({});
+    if (!runner_) {
+        return;
+    }
+    bool saved = StatesOf(m.Config, files) && files.WriteSlot(runner_->Config.GameId, runner_->SaveState());
+    ShowNotice(m.LocalText(saved ? u"SStateSaved" : u"SStateNotSaved"));
+}
+
+void GameScreen::QuickLoad() {
+    ScreenManager& m = Manager();
+    StateFiles files({});
+    if (!runner_) {
+        return;
+    }
+    std::vector<std::uint8_t> state;
+    if (!StatesOf(m.Config, files) || !files.ReadSlot(runner_->Config.GameId, state)) {
+        ShowNotice(m.LocalText(u"SNoSavedState"));
+        return;
+    }
+    std::string error;
+    SizeSegments();
+    SoundCode sound = NoSound;
+    if (!runner_->LoadState(state, static_cast<std::int32_t>(Segments.size()), Segments.data(), sound, error)) {
+        ShowNotice(m.LocalText(u"SStateNotLoaded") + Utf8ToUtf16(error));
+        return;
+    }
+    ShowNotice(m.LocalText(u"SStateLoaded"));
+}
+
+Rect GameScreen::NoticeRect() const {
+    const ScreenManager& m = Manager();
+    // Below the command buttons, down to the device.
+    std::int32_t top = m.ScaleY(64);
+    return {0, top, m.BufferWidth(), std::max(DeviceTop(), top + m.GlyphHeight())};
+}
+
+void GameScreen::ShowNotice(std::u16string text) {
+    notice_ = std::move(text);
+    noticeEnd_ = std::chrono::steady_clock::now() + kNoticeTime;
+    Manager().InvalidateRect(NoticeRect());
 }
 
 void GameScreen::CreateDeviceButtons() {
@@ -348,6 +449,10 @@ void GameScreen::Update() {
             }
         }
     }
+    if (!notice_.empty() && std::chrono::steady_clock::now() >= noticeEnd_) {
+        notice_.clear();
+        m.InvalidateRect(NoticeRect());
+    }
     if (FullRedrawPending) {
         FullRedrawPending = false;
         m.InvalidateAll();
@@ -386,6 +491,11 @@ void GameScreen::Draw() {
         }
         m.DrawTextCenteredOnScreen(m.ScaleY(50), line, true);
     }
+    if (!notice_.empty()) {
+        Rect band = NoticeRect();
+        std::int32_t y = band.Top + (band.Height() - m.GlyphHeight()) / 2;
+        m.DrawTextCenteredOnScreen(y, m.FitText(notice_, m.BufferWidth()), false);
+    }
 }
 
 void GameScreen::KeyDown(VirtualKey& key, ShiftState shift) {
@@ -393,6 +503,10 @@ void GameScreen::KeyDown(VirtualKey& key, ShiftState shift) {
         BackButton.Click();
     } else if (key == VK_PAUSE) {
         PauseButton.Click();
+    } else if (ShortCut pressed = MakeShortCut(key, shift); pressed != 0 && pressed == Manager().Config.SaveStateShortCut) {
+        QuickSave();
+    } else if (pressed != 0 && pressed == Manager().Config.LoadStateShortCut) {
+        QuickLoad();
     } else {
         Screen::KeyDown(key, shift);
     }

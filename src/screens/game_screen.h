@@ -4,8 +4,10 @@
 // mouse and by the automatic player, steps the game and plays the sound it asks for.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "games/game_driver.h"
@@ -85,6 +87,20 @@ public:
     // The y at which the device picture starts (it fills the bottom of the display).
     std::int32_t DeviceTop() const;
 
+    // The quick save and load (F2 and F4 unless the controls page binds other keys): the
+    // running game's state to its slot in the States folder and back. Each says how it went in
+    // a short notice above the device.
+    void QuickSave();
+    void QuickLoad();
+    // Keeps the running game in the States folder, to come back as it is when the game is next
+    // started: paused when a game was in play (or paused), else on its clock. The main window
+    // calls it as the program ends. Nothing without a game.
+    void KeepForResume();
+    // The notice above the device while it shows, else empty.
+    const std::u16string& Notice() const { return notice_; }
+    // How long a notice shows.
+    static constexpr std::chrono::milliseconds kNoticeTime{2000};
+
     void Activate() override;
     void Draw() override;
     void KeyDown(VirtualKey& key, ShiftState shift) override;
@@ -97,9 +113,16 @@ private:
     void ReadPad();
     void CreateDeviceButtons();
     void SizeSegments();
+    // Brings back the game kept when the program last ended, if it is this one.
+    void ResumeKeptGame();
+    void ShowNotice(std::u16string text);
+    // The band above the device where notices show, in back-buffer pixels.
+    Rect NoticeRect() const;
 
     std::unique_ptr<GameRunner> runner_;
     DeviceView view_;
+    std::u16string notice_;
+    std::chrono::steady_clock::time_point noticeEnd_{};
 };
 
 }  // namespace bk

@@ -67,7 +67,8 @@ constexpr ShortCutField kShortCutFields[ControlsSettingsPage::kRowCount] = {
     {u"SReset", &Settings::ResetShortCut},         {u"SLeft", &Settings::LeftShortCut},
     {u"SRight", &Settings::RightShortCut},         {u"SUpLeft", &Settings::UpLeftShortCut},
     {u"SUpRight", &Settings::UpRightShortCut},     {u"SDownLeft", &Settings::DownLeftShortCut},
-    {u"SDownRight", &Settings::DownRightShortCut},
+    {u"SDownRight", &Settings::DownRightShortCut}, {u"SSaveState", &Settings::SaveStateShortCut},
+    {u"SLoadState", &Settings::LoadStateShortCut},
 };
 
 // The rows of the advanced page: label and the switch it edits, top to bottom. The cheat

@@ -161,7 +161,8 @@ class ControlsSettingsPage : public SettingsPage {
 public:
     explicit ControlsSettingsPage(ScreenManager& manager);
 
-    static constexpr std::size_t kRowCount = 11;
+    // The device's eleven buttons, then the quick save and load of the game screen.
+    static constexpr std::size_t kRowCount = 13;
     std::array<ShortCutRow*, kRowCount> Rows{};
 
     // The settings field that row k edits.

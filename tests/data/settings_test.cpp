@@ -52,7 +52,9 @@ constexpr char kDefaultFile[] =
     "CheatMode = 0\r\n"
     "GodMode = 0\r\n"
     "AutoplayMode = 0\r\n"
-    "LcdShadow = 0\r\n";
+    "LcdShadow = 0\r\n"
+    "SaveStateShortCut = \"F2\"\r\n"
+    "LoadStateShortCut = \"F4\"\r\n";
 
 std::string WrittenText(const Settings& settings) {
     MemoryStream stream;

@@ -18,12 +18,12 @@ fail() {
     exit 1
 }
 
-# A copy of the program directory without a settings file, in $work/app.
+# A copy of the program directory without a settings file or kept game states, in $work/app.
 copy_program() {
     mkdir "$work/app"
     cp "$bin/blinkett" "$work/app/"
     cp -r "$bin/Base" "$bin/Games" "$work/app/"
-    rm -f "$work/app/Base/BKConfig.cfg"
+    rm -rf "$work/app/Base/BKConfig.cfg" "$work/app/Base/States"
 }
 
 # An X server of WIDTHxHEIGHT on a display number nobody uses; DISPLAY is exported.

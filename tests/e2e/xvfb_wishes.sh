@@ -3,7 +3,7 @@
 # window shows into ~/Pictures/Blinkett; the window resized with xdotool makes the display take
 # the new size (the next screenshot has it, and so has the settings file); a best score in
 # Scores.cfg shows on the LCD while Game A is held, in every new run of the program, and is
-# gone without the file.
+# gone without the file; the game left at the end is kept in States/.
 # Usage: xvfb_wishes.sh PROGRAM-DIRECTORY
 set -eu
 bin="$1"
@@ -24,6 +24,9 @@ start_xvfb 1024x768
 xdotool mousemove 1 1
 
 start() {
+    # Every run starts its game anew: the game kept at the end of the last run would come back
+    # paused, carrying its best scores, and these runs are about Scores.cfg alone.
+    rm -rf "$work/app/Base/States"
     SDL_AUDIODRIVER=dummy "$work/app/blinkett" >"$work/program.log" 2>&1 &
     ppid=$!
     i=0
@@ -106,6 +109,7 @@ hold_game_a with-score
 stop
 grep -q '^ScreenWidth = 900' "$work/app/Base/BKConfig.cfg" || fail "the new size was not kept"
 grep -q 'GameA = 123' "$work/app/Base/Scores.cfg" || fail "the best score did not survive the run"
+[ -s "$work/app/Base/States/$first.resume" ] || fail "the game left at the end was not kept"
 
 # Without the file: no best score, and none written.
 rm "$work/app/Base/Scores.cfg"

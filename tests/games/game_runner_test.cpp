@@ -20,6 +20,8 @@
 #include "data/zip/package_archive.h"
 #include "fakes/fake_sound.h"
 #include "games/driver_registry.h"
+#include "games/handheld_logic.h"
+#include "games/score_book.h"
 #include "pack/zip_writer.h"
 #include "platform/headless.h"
 
@@ -141,6 +143,77 @@ TEST_F(GameRunnerTest, StepsRunTheGame) {
         runner.Step(i < 5 ? ButtonGameA : 0, count, segments.data(), sound);
     }
     EXPECT_NE(segments, poweredOn) << "Game A starts a game";
+}
+
+TEST_F(GameRunnerTest, AStateGoesFromOneRunnerToAnotherAndNeverLowersAKeptBestScore) {
+    zip::PackageArchive package = Bundled("EG26_Egg");
+    ScoreBook book;
+    std::vector<std::uint8_t> state;
+    std::vector<std::uint8_t> shown;
+    {
+        GameRunner runner(package, &book);
+        ModeScores carried{10, 20};
+        runner.Driver.BestScores(carried, true);
+        shown.assign(runner.Config.Segments.size(), 0);
+        SoundCode sound = NoSound;
+        for (int i = 0; i < 400; ++i) {
+            runner.Step(i < 5 ? ButtonGameB : 0, static_cast<std::int32_t>(shown.size()), shown.data(), sound);
+        }
+        state = runner.SaveState();
+    }
+    book.Set(u"EG26_Egg", {500, 7});
+
+    GameRunner runner(package, &book);
+    std::vector<std::uint8_t> segments(shown.size(), 0);
+    auto count = static_cast<std::int32_t>(segments.size());
+    SoundCode sound = NoSound;
+    std::string error;
+    EXPECT_FALSE(runner.LoadState(std::span(state).first(3), count, segments.data(), sound, error));
+    EXPECT_EQ(error, "the state is truncated (3 of 7 bytes)");
+    EXPECT_EQ(segments, std::vector<std::uint8_t>(shown.size(), 0)) << "a refused state shows nothing";
+
+    ASSERT_TRUE(runner.LoadState(state, count, segments.data(), sound, error)) << error;
+    EXPECT_EQ(segments, shown);
+    ModeScores best;
+    runner.Driver.BestScores(best, false);
+    EXPECT_EQ(best, (ModeScores{500, 20})) << "the book's 500 stays, the state's 20 is kept";
+    EXPECT_EQ(book.Get(u"EG26_Egg"), (ModeScores{500, 20}));
+}
+
+TEST_F(GameRunnerTest, TheClockRunsOnOverTheTimeThatPassedAndAGameInPlayIsToldFromTheClockSide) {
+    zip::PackageArchive package = Bundled("EG26_Egg");
+    GameRunner runner(package);
+    HandheldLogic& logic = *DriverRegistry::FindRow(u"EG26_Egg")->CurrentLogic();
+    struct Case {
+        std::int32_t State, Hours, Minutes, Millis;
+        std::int64_t Seconds;
+        std::int32_t WantHours, WantMinutes, WantMillis;
+        bool InPlay;
+    };
+    const Case cases[] = {
+        // The seconds already counted in the minute carry into the next one.
+        {1, 10, 59, 30000, 45, 11, 0, 15000, false},
+        // Over midnight, and over whole days, which change nothing.
+        {1, 23, 30, 0, 3600, 0, 30, 0, false},
+        {2, 8, 15, 120, 3 * 86400 + 61, 8, 16, 1120, false},
+        // A game in play: its clock runs on too.
+        {7, 9, 0, 0, 600, 9, 10, 0, true},
+        // The time is still being set, or the clock went back: nothing moves.
+        {0, 12, 0, 0, 7200, 12, 0, 0, false},
+        {1, 12, 0, 0, -30, 12, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.State) + " " + std::to_string(c.Seconds));
+        logic.State = c.State;
+        logic.Hours = c.Hours;
+        logic.Minutes = c.Minutes;
+        logic.MinuteMillis = c.Millis;
+        EXPECT_EQ(runner.InPlay(), c.InPlay);
+        runner.AdvanceClock(c.Seconds);
+        EXPECT_EQ(logic.Hours, c.WantHours);
+        EXPECT_EQ(logic.Minutes, c.WantMinutes);
+        EXPECT_EQ(logic.MinuteMillis, c.WantMillis);
+    }
 }
 
 TEST_F(GameRunnerTest, PlaysTheSoundOfACodeAtTheSettingsVolume) {

@@ -5,14 +5,20 @@
 #include <SDL.h>
 
 #include <filesystem>
+#include <fstream>
 #include <numeric>
+#include <optional>
 
 #include "app/main_window.h"
+#include "core/endian.h"
+#include "core/text.h"
 #include "data/game_config.h"
 #include "data/package_manager.h"
 #include "data/settings.h"
 #include "fakes/memory_display.h"
+#include "games/driver_registry.h"
 #include "games/game_runner.h"
+#include "games/handheld_logic.h"
 #include "platform/display.h"
 #include "platform/headless.h"
 #include "platform/sdl/sdl_input.h"
@@ -305,6 +311,184 @@ TEST_F(GameScreenTest, TicksArriveAsEventsAndAreDroppedWithoutTheFocus) {
     pushTick();
     window->FrameTimer().PumpOnce(*window, 0);
     EXPECT_EQ(game().OneShotMask, 0u);
+}
+
+// The States folder the program keeps beside the settings file.
+fs::path StatesDir(const std::string& settingsPath) {
+    return fs::path(settingsPath).parent_path() / "States";
+}
+
+constexpr VirtualKey kF2 = VK_F1 + 1;
+constexpr VirtualKey kF4 = VK_F1 + 3;
+
+TEST_F(GameScreenTest, QuickSaveAndLoadTakeTheGameBackToWhereItWasSaved) {
+    Key(VK_RETURN);
+    LoadToGame();
+    game().GameAButton.Click();
+    Ticks(200);
+    std::vector<std::uint8_t> saved = game().Segments;
+    Rect band{0, screens().ScaleY(64), 640, game().DeviceTop()};
+    auto bandLit = [&] {
+        for (int y = band.Top; y < band.Bottom; ++y) {
+            for (int x = band.Left; x < band.Right; ++x) {
+                if ((display->BackBuffer().PixelAt(x, y) & 0xFFFFFF) != 0) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    display->MouseX = display->MouseY = 0;
+    Frames(2);
+    ASSERT_FALSE(bandLit()) << "nothing above the device before a notice";
+
+    Key(kF2);
+    EXPECT_EQ(game().Notice(), u"State saved");
+    EXPECT_TRUE(fs::exists(StatesDir(settingsPath) / (Utf16ToUtf8(game().Runner()->Config.GameId) + ".state")));
+    Frames(1);
+    EXPECT_TRUE(bandLit()) << "the notice is drawn above the device";
+    Ticks(50);
+    std::vector<std::uint8_t> wentOn = game().Segments;
+    Ticks(700);
+    ASSERT_NE(game().Segments, saved) << "play moved on";
+
+    Key(kF4);
+    EXPECT_EQ(game().Notice(), u"State loaded");
+    EXPECT_EQ(game().Segments, saved);
+    Ticks(50);
+    EXPECT_EQ(game().Segments, wentOn) << "from the loaded state the game goes on as it went on from the save";
+
+    // Other keys once the controls page binds them; F2 is then an ordinary key again.
+    window->Config()->SaveStateShortCut = kShortCutCtrl | 'S';
+    Ticks(300);
+    Key(kF2);
+    Key(kF4);
+    EXPECT_EQ(game().Segments, saved) << "F2 no longer saves: the slot holds the first state";
+    Ticks(300);
+    std::vector<std::uint8_t> before = game().Segments;
+    Key('S', ShiftState::Ctrl);
+    Ticks(300);
+    Key(kF4);
+    EXPECT_EQ(game().Segments, before);
+}
+
+TEST_F(GameScreenTest, AMissingOrRefusedStateSaysWhyAndTheGameGoesOn) {
+    // A state of another game, saved by that game's own runner before this one starts.
+    std::vector<std::uint8_t> otherGame;
+    {
+        GameRunner other(packages->GameAt(2).Package());
+        otherGame = other.SaveState();
+    }
+    Key(VK_RETURN);
+    LoadToGame();
+    std::string id = Utf16ToUtf8(game().Runner()->Config.GameId);
+    std::vector<std::uint8_t> own = game().Runner()->SaveState();
+    std::vector<std::uint8_t> flipped = own;
+    flipped[flipped.size() / 2] ^= 0x55;
+    struct Case {
+        const char* What;
+        std::optional<std::vector<std::uint8_t>> Slot;  // none: no file
+        std::u16string Notice;
+    };
+    const Case cases[] = {
+        {"no slot", std::nullopt, u"No saved state for this game"},
+        {"truncated", std::vector<std::uint8_t>(own.begin(), own.begin() + 3),
+         u"State not loaded: the state is truncated (3 of 7 bytes)"},
+        {"damaged", flipped, u"State not loaded: the state is damaged (its checksum does not match)"},
+        {"another game", otherGame,
+         u"State not loaded: the state is of another game (" +
+             ReadGameConfig(packages->GameAt(2).Package()).GameId + u")"},
+    };
+    game().GameAButton.Click();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        fs::remove_all(StatesDir(settingsPath));
+        if (c.Slot) {
+            fs::create_directories(StatesDir(settingsPath));
+            std::ofstream(StatesDir(settingsPath) / (id + ".state"), std::ios::binary)
+                .write(reinterpret_cast<const char*>(c.Slot->data()), static_cast<std::streamsize>(c.Slot->size()));
+        }
+        Ticks(100);
+        std::vector<std::uint8_t> shown = game().Segments;
+        Key(kF4);
+        EXPECT_EQ(game().Notice(), c.Notice);
+        EXPECT_EQ(game().Segments, shown);
+        EXPECT_FALSE(game().Paused);
+        Ticks(300);
+        EXPECT_NE(game().Segments, shown) << "the game goes on";
+    }
+}
+
+TEST_F(GameScreenTest, AGameLeftPausedWhenTheProgramEndsIsThereAgainPausedAtTheNextStart) {
+    Key(VK_RETURN);
+    LoadToGame();
+    std::u16string id = game().Runner()->Config.GameId;
+    game().GameAButton.Click();
+    Ticks(300);
+    Key(VK_PAUSE);
+    ASSERT_TRUE(game().Paused);
+    std::vector<std::uint8_t> left = game().Segments;
+
+    // The program ends (the window's end writes what it keeps) and starts again.
+    window.reset();
+    fs::path kept = StatesDir(settingsPath) / (Utf16ToUtf8(id) + ".resume");
+    ASSERT_TRUE(fs::exists(kept));
+    auto memory = std::make_unique<platform::MemoryDisplay>();
+    display = memory.get();
+    window = std::make_unique<MainWindow>(*packages, std::move(memory), settingsPath);
+    window->FormCreate();
+    window->Show();
+    Key(VK_SPACE);  // intro -> grid
+    Key(VK_RETURN);
+    LoadToGame();
+    ASSERT_EQ(screens().CurrentIndex, GameScreenIndex);
+    EXPECT_EQ(game().Runner()->Config.GameId, id);
+    EXPECT_TRUE(game().Paused);
+    EXPECT_EQ(game().Segments, left);
+    EXPECT_FALSE(fs::exists(kept)) << "a kept game comes back once";
+    Ticks(300);
+    EXPECT_EQ(game().Segments, left) << "paused";
+    Key(VK_PAUSE);
+    Ticks(300);
+    EXPECT_NE(game().Segments, left) << "Pause lets it go on";
+}
+
+TEST_F(GameScreenTest, ADeviceLeftOnItsClockComesBackOnItsClockWithTheTimeThatPassed) {
+    Key(VK_RETURN);
+    LoadToGame();
+    std::u16string id = game().Runner()->Config.GameId;
+    HandheldLogic& logic = *DriverRegistry::FindRow(id)->CurrentLogic();
+    // The clock, set to 10:00, as a player leaves a device on its clock.
+    logic.State = 1;
+    logic.Hours = 10;
+    logic.Minutes = 0;
+    logic.MinuteMillis = 0;
+    window.reset();
+
+    // As if the program had been closed for an hour and a half.
+    fs::path kept = StatesDir(settingsPath) / (Utf16ToUtf8(id) + ".resume");
+    std::vector<std::uint8_t> bytes(fs::file_size(kept));
+    std::ifstream(kept, std::ios::binary).read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::int64_t endedAt = static_cast<std::int64_t>(ReadLe64(bytes.data() + 6)) - 90 * 60;
+    for (int i = 0; i < 8; ++i) {
+        bytes[6 + i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(endedAt) >> (8 * i));
+    }
+    std::ofstream(kept, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+    auto memory = std::make_unique<platform::MemoryDisplay>();
+    display = memory.get();
+    window = std::make_unique<MainWindow>(*packages, std::move(memory), settingsPath);
+    window->FormCreate();
+    window->Show();
+    Key(VK_SPACE);
+    Key(VK_RETURN);
+    LoadToGame();
+    HandheldLogic& resumed = *DriverRegistry::FindRow(id)->CurrentLogic();
+    EXPECT_FALSE(game().Paused) << "a clock is no game to pause";
+    EXPECT_EQ(resumed.State, 1);
+    EXPECT_EQ(resumed.Hours, 11);
+    EXPECT_GE(resumed.Minutes, 30);
+    EXPECT_LE(resumed.Minutes, 31);
 }
 
 // A game controller alone, as SDL's virtual controller: its buttons arrive through the event

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -294,6 +297,82 @@ TEST(BlinkettSimTest, RunsEveryRegisteredGame) {
             EXPECT_EQ(bits.size(), static_cast<std::size_t>(row.Settings.SegmentCapacity));
             EXPECT_EQ(bits.find_first_not_of("01"), std::string::npos);
         }
+    }
+}
+
+// A directory of its own for the state files of one test.
+class StateFiles {
+public:
+    StateFiles() : dir_(std::filesystem::temp_directory_path() / ("blinkett-sim-states-" + std::to_string(getpid()))) {
+        std::filesystem::create_directories(dir_);
+    }
+    ~StateFiles() { std::filesystem::remove_all(dir_); }
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+private:
+    std::filesystem::path dir_;
+};
+
+// The status lines of an output without their step counts.
+std::vector<std::string> WithoutSteps(const std::string& out) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::string line = out.substr(start, end - start);
+        lines.push_back(line.substr(line.find(' ')));
+    }
+    return lines;
+}
+
+TEST(BlinkettSimTest, ALoadedStateGoesOnAsTheRunThatNeverStopped) {
+    // One process saves and runs on, another loads with another seed and runs as far: the same
+    // picture before and after, for every game.
+    StateFiles files;
+    for (const bk::DriverRow& row : bk::DriverRegistry::Rows()) {
+        std::string id(row.GameId.begin(), row.GameId.end());
+        SCOPED_TRACE(id);
+        std::string state = files.Path(id + " state.bin");
+        Result saving = RunSim({id}, "hold 1 5\nrun 500\ndump\nsave " + state + "\nrun 300\ndump\n");
+        Result loading = RunSim({id, "--seed", "9"}, "load " + state + "\ndump\nrun 300\ndump\n");
+        EXPECT_EQ(saving.Status, 0) << saving.Err;
+        EXPECT_EQ(loading.Status, 0) << loading.Err;
+        std::vector<std::string> saved = WithoutSteps(saving.Out);
+        std::vector<std::string> loaded = WithoutSteps(loading.Out);
+        ASSERT_EQ(saved.size(), 2u);
+        EXPECT_EQ(loaded, saved);
+        EXPECT_EQ(loading.Out.find("step=0 "), 0u) << "the count of the second process's own steps";
+    }
+}
+
+TEST(BlinkettSimTest, ARefusedStateStopsTheRunWithItsReason) {
+    StateFiles files;
+    const std::string fire = files.Path("fire.bin");
+    const std::string cut = files.Path("cut.bin");
+    ASSERT_EQ(RunSim({"FR27_Fire"}, "run 3\nsave " + fire + "\n").Status, 0);
+    {
+        std::ifstream in(fire, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream(cut, std::ios::binary) << bytes.substr(0, 30);
+    }
+    struct Case {
+        std::string Input;
+        std::string Err;
+    };
+    for (const Case& c : {
+             Case{"run 2\nload " + fire + "\ndump\n",
+                  "line 2: " + fire + ": the state is of another game (FR27_Fire)\n"},
+             Case{"load " + cut + "\n", "line 1: " + cut + ": the state is truncated (30 of "},
+             Case{"load " + files.Path("none.bin") + "\n", "line 1: cannot open " + files.Path("none.bin") + "\n"},
+             Case{"save " + files.Path("no/such/dir/s.bin") + "\n",
+                  "line 1: cannot write " + files.Path("no/such/dir/s.bin") + "\n"},
+             Case{"save\n", "line 1: usage: save PATH\n"},
+             Case{"load  \n", "line 1: usage: load PATH\n"},
+         }) {
+        SCOPED_TRACE(c.Input);
+        Result r = RunSim({"EG26_Egg"}, c.Input);
+        EXPECT_EQ(r.Status, 2);
+        EXPECT_EQ(r.Err.substr(0, c.Err.size()), c.Err);
+        EXPECT_EQ(r.Out, "");
     }
 }
 

@@ -24,6 +24,12 @@ Reads commands from standard input, one a line; blank lines and lines that begin
   auto N          run N steps, each with the buttons the game's automatic player reports
                   (Autoplay, then Step, as the game screen does); an error for a game without one
   dump            print the status line
+  save PATH       write the running game's whole state to the file PATH (a queued clock or
+                  clear-misses is made first, so the state holds it)
+  load PATH       replace the running game with the state in the file PATH: the steps that
+                  follow are those the saved game would have run, whatever the --seed; a
+                  state that is truncated, damaged, of another game or of a newer format is
+                  refused with its line number and the reason, exit status 2
 Status line, fields separated by one space:
   step=S state=T score=C misses=M sound=D segs=BITS
   S: steps run so far; T, C, M: the logic's State, Score and Misses; D: the SoundCode of the
@@ -33,6 +39,7 @@ With --trace a status line is printed after every step as well. Every line is fl
 once, so another program can drive blinkett-sim one command at a time through pipes.
 An unknown id prints "Cannot find module " followed by the id on standard error and exits with
 status 2; a malformed command prints its line number and the reason and exits with status 2.
+PATH is the rest of the line, so it may hold spaces. The step count goes on across a load.
 Each step is GameDriver::Step with maxCount = the game's segment capacity.
 blinkett-sim --help prints this text, blinkett-sim --version the version.
 )";

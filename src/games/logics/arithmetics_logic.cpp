@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/random.h"
+#include "games/game_state.h"
 
 namespace bk {
 namespace {
@@ -377,6 +378,16 @@ void ArithmeticsLogic::DrawNumbers() {
         DrawDigit(segments.Digits[1], number / 10 % 10);
         DrawDigit(segments.Digits[2], number % 10);
         SetSegments({{segments.LeadingMark, segments.LeadingMark + kLeadingMarkSegments - 1}}, false);
+    }
+}
+
+void ArithmeticsLogic::Serialize(StateArchive& archive) {
+    SerializeHandheld(archive, GameOver);
+    archive.Field(Choice, 0, 4);
+    archive.Fields(Numbers, 0, 999);
+    Buttons.Serialize(archive);
+    for (PressLatch* latch : {&AlarmLatch, &UpLeftLatch, &UpRightLatch, &DownLeftLatch, &DownRightLatch}) {
+        latch->Serialize(archive);
     }
 }
 

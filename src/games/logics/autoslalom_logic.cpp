@@ -1,6 +1,7 @@
 #include "games/logics/autoslalom_logic.h"
 
 #include "core/random.h"
+#include "games/game_state.h"
 
 namespace bk {
 namespace {
@@ -595,6 +596,25 @@ void AutoslalomLogic::AutoPlayer::Next(const AutoslalomLogic& logic, ButtonMask&
     }
     Last = command;
     buttons = command;
+}
+
+void AutoslalomLogic::Serialize(StateArchive& archive) {
+    SerializeHandheld(archive, ClockEntry);
+    archive.Field(Lane, 0, 2);
+    archive.Fields(Obstacles);
+    archive.Field(PostsLeft);
+    archive.Field(PostsRight);
+    archive.Field(Verge);
+    archive.Field(Level, 0, 15);
+    Buttons.Serialize(archive);
+    for (PressLatch* latch : {&AlarmLatch, &UpLeftLatch, &UpRightLatch, &LeftLatch, &RightLatch}) {
+        latch->Serialize(archive);
+    }
+}
+
+void AutoslalomLogic::AutoPlayer::Serialize(StateArchive& archive) {
+    archive.Field(Countdown, -kCounterLimit, kCounterLimit);
+    archive.Field(Last);
 }
 
 }  // namespace bk

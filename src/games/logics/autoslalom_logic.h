@@ -70,6 +70,11 @@ public:
     void SetButtons(ButtonMask mask);
     void Step();
 
+    // The version of this logic's save-state fields: raise it whenever Serialize changes.
+    static constexpr std::uint16_t kStateVersion = 1;
+    // Names every field of the logic for a save state (see games/game_state.h).
+    void Serialize(StateArchive& archive);
+
     // The ms between two race steps: shorter in game B, with the level and as the score grows.
     std::int32_t RaceStepPeriod() const;
 
@@ -80,6 +85,7 @@ public:
         ButtonMask Last = 0;         // the command of the last decision
 
         void Next(const AutoslalomLogic& logic, ButtonMask& buttons);
+        void Serialize(StateArchive& archive);
     };
 
 private:

@@ -1,6 +1,7 @@
 #include "games/logics/cook_logic.h"
 
 #include "core/random.h"
+#include "games/game_state.h"
 
 namespace bk {
 namespace {
@@ -681,6 +682,25 @@ void CookLogic::AutoPlayer::Next(const CookLogic& logic, ButtonMask& buttons) {
     }
     Last = command;
     buttons = command;
+}
+
+void CookLogic::Serialize(StateArchive& archive) {
+    SerializeHandheld(archive, GameOver);
+    archive.Field(PanPos, 0, 3);
+    archive.Fields(Food, -1, 7);
+    archive.Field(Holder);
+    archive.Field(HolderTimer, -kCounterLimit, kCounterLimit);
+    archive.Field(DemoDrops);
+    archive.Field(MovingIndex, 0, 3);
+    Buttons.Serialize(archive);
+    for (PressLatch* latch : {&AlarmLatch, &LeftLatch, &RightLatch}) {
+        latch->Serialize(archive);
+    }
+}
+
+void CookLogic::AutoPlayer::Serialize(StateArchive& archive) {
+    archive.Field(Countdown, -kCounterLimit, kCounterLimit);
+    archive.Field(Last);
 }
 
 }  // namespace bk

@@ -63,6 +63,11 @@ public:
     void SetButtons(ButtonMask mask) { Buttons = ButtonFlags::FromMask(mask); }
     void Step();
 
+    // The version of this logic's save-state fields: raise it whenever Serialize changes.
+    static constexpr std::uint16_t kStateVersion = 1;
+    // Names every field of the logic for a save state (see games/game_state.h).
+    void Serialize(StateArchive& archive);
+
     // The ms between two play ticks at the current score: faster with every ten points and
     // every hundred, 80 from 900 on.
     std::int32_t PlayTickPeriod() const;
@@ -75,6 +80,7 @@ public:
         ButtonMask Last = 0;         // the command of the last decision
 
         void Next(const CookLogic& logic, ButtonMask& buttons);
+        void Serialize(StateArchive& archive);
     };
 
 private:

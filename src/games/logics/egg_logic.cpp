@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "core/random.h"
+#include "games/game_state.h"
 
 namespace bk {
 namespace {
@@ -574,6 +575,25 @@ void EggLogic::DrawChick(bool left, std::int32_t position) {
     for (std::size_t i = 0; i < chick.Positions.size(); ++i) {
         SetSegment(chick.Positions[i], position == static_cast<std::int32_t>(i) + 1);
     }
+}
+
+void EggLogic::Serialize(StateArchive& archive) {
+    SerializeHandheld(archive, GameOver);
+    archive.Field(CatcherPos, 0, 3);
+    archive.Fields(Chutes);
+    archive.Field(BlockedChute, 0, 3);
+    archive.Field(BonusShown);
+    archive.Field(BonusTimer, -kCounterLimit, kCounterLimit);
+    archive.Field(BlinkPhase);
+    archive.Field(MovingChute, 0, 3);
+    Buttons.Serialize(archive);
+    for (PressLatch* latch : {&AlarmLatch, &UpLeftLatch, &UpRightLatch, &DownLeftLatch, &DownRightLatch}) {
+        latch->Serialize(archive);
+    }
+    archive.Field(BrokenSide, 0, 1);
+    archive.Field(LeftChickStep, 0, 5);
+    archive.Field(RightChickStep, 0, 5);
+    // Timing is not state: the driver sets it from the game id, which the state names.
 }
 
 }  // namespace bk

@@ -67,6 +67,11 @@ public:
     void SetTiming(const std::array<std::int32_t, 7>& timing) { Timing = timing; }
     void Step();
 
+    // The version of this logic's save-state fields: raise it whenever Serialize changes.
+    static constexpr std::uint16_t kStateVersion = 1;
+    // Names every field of the logic for a save state (see games/game_state.h).
+    void Serialize(StateArchive& archive);
+
     // The side of the last broken egg (1 left: chutes 0 and 2, 0 right) and the frames of the
     // demonstration's broken-egg animations (1..5, 0 none); Reset keeps all three.
     std::uint8_t BrokenSide = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/random.h"
+#include "games/game_state.h"
 
 namespace bk {
 namespace {
@@ -502,6 +503,19 @@ void FireLogic::DrawJumpers() {
 void FireLogic::DrawFlicker() {
     for (std::size_t i = 0; i < Flicker.size(); ++i) {
         SetSegment(kFlicker + static_cast<int>(i), Flicker[i]);
+    }
+}
+
+void FireLogic::Serialize(StateArchive& archive) {
+    SerializeHandheld(archive, GameOver);
+    archive.Field(TrampolinePos, 0, 2);
+    archive.Fields(Jumpers, 0, 23);
+    archive.Field(FallenAt, 0, 3);
+    archive.Field(MovingJumper, 0, static_cast<std::int32_t>(Jumpers.size()) - 1);
+    archive.Fields(Flicker);
+    Buttons.Serialize(archive);
+    for (PressLatch* latch : {&AlarmLatch, &LeftLatch, &RightLatch}) {
+        latch->Serialize(archive);
     }
 }
 

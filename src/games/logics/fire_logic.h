@@ -55,6 +55,11 @@ public:
     void SetButtons(ButtonMask mask) { Buttons = ButtonFlags::FromMask(mask); }
     void Step();
 
+    // The version of this logic's save-state fields: raise it whenever Serialize changes.
+    static constexpr std::uint16_t kStateVersion = 1;
+    // Names every field of the logic for a save state (see games/game_state.h).
+    void Serialize(StateArchive& archive);
+
     // The position after `position` on the path: 1 skips to 4 (the second window's jumpers
     // join the first window's path there); 23 leads off the path (0).
     static std::int32_t NextPosition(std::int32_t position);

@@ -1,6 +1,7 @@
 #include "games/logics/octopus_logic.h"
 
 #include "core/random.h"
+#include "games/game_state.h"
 
 namespace bk {
 namespace {
@@ -694,6 +695,23 @@ void OctopusLogic::DrawCaughtPose() {
 void OctopusLogic::DrawCaughtFrame(bool first) {
     SetSegment(kCaughtFrame1, first);
     SetSegment(kCaughtFrame2, !first);
+}
+
+void OctopusLogic::Serialize(StateArchive& archive) {
+    SerializeHandheld(archive, GameOver);
+    archive.Field(PlayerPos, 0, kGoal);
+    archive.Field(BaseWait, -kCounterLimit, kCounterLimit);
+    archive.Field(Carrying);
+    for (std::size_t arm = 0; arm < Arms.size(); ++arm) {
+        archive.Field(Arms[arm], 0, kArmMaximum[arm]);
+    }
+    archive.Field(BlinkPhase);
+    archive.Field(MovingArm, 0, kArmCount - 1);
+    archive.Field(PickupPause);
+    Buttons.Serialize(archive);
+    for (PressLatch* latch : {&AlarmLatch, &LeftLatch, &RightLatch}) {
+        latch->Serialize(archive);
+    }
 }
 
 }  // namespace bk

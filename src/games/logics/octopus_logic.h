@@ -77,6 +77,11 @@ public:
     void SetButtons(ButtonMask mask) { Buttons = ButtonFlags::FromMask(mask); }
     void Step();
 
+    // The version of this logic's save-state fields: raise it whenever Serialize changes.
+    static constexpr std::uint16_t kStateVersion = 1;
+    // Names every field of the logic for a save state (see games/game_state.h).
+    void Serialize(StateArchive& archive);
+
     // The play tick period in ms.
     std::int32_t PlayTickPeriod() const;
 

@@ -1,5 +1,7 @@
 #include "games/logics/rhythm_logic.h"
 
+#include "games/game_state.h"
+
 namespace bk {
 namespace {
 
@@ -105,6 +107,14 @@ void RhythmLogic::Redraw() {
 void RhythmLogic::DrawAlarmSymbol() {
     // Dark when off and in the quiet phase, so the symbol blinks while the alarm rings.
     SetSegment(kAlarmSymbol, AlarmState != AlarmState::Off && AlarmState != AlarmState::Quiet);
+}
+
+void RhythmLogic::Serialize(StateArchive& archive) {
+    SerializeHandheld(archive, ClockEntry);
+    Buttons.Serialize(archive);
+    for (PressLatch* latch : {&AlarmLatch, &LeftLatch, &RightLatch}) {
+        latch->Serialize(archive);
+    }
 }
 
 }  // namespace bk
