@@ -79,8 +79,10 @@ GameConfig ReadGameConfig(const zip::PackageArchive& package);
 
 class GameDescription {
 public:
-    // Opens the package at `path` and keeps it; reads the description's texts.
-    static std::unique_ptr<GameDescription> Create(const std::string& path);
+    // Opens the package at `path` and keeps it, named `displayName` in messages when one is
+    // given; reads the description's texts. Fatal with the archive's problem ("not a ZIP
+    // archive") when the package cannot be opened.
+    static std::unique_ptr<GameDescription> Create(const std::string& path, std::u16string displayName = {});
     ~GameDescription();
 
     const zip::PackageArchive& Package() const { return *package_; }
