@@ -99,6 +99,9 @@ public:
     std::int32_t PreviewImage2 = -1;
     std::u16string Preview1Name = u"Preview1.bmp";
     std::u16string Preview2Name = u"Preview2.bmp";
+    // Why the game cannot be played in this run, as "file: reason", once loading it failed;
+    // empty while it can. The selection offers such a game no more.
+    std::u16string LoadProblem;
 
     // Model, or when it is empty and texts exist, the text of "SModelIM02" with its last three
     // characters replaced by "-..".

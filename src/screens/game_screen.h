@@ -15,6 +15,7 @@
 
 namespace bk {
 
+class GameLoadError;
 class GameRunner;
 class GameScreen;
 
@@ -59,8 +60,10 @@ public:
     const DeviceView& View() const { return view_; }
     // The steps that prepare the running game's pictures for the display as it is now (the
     // loading screen's, or the loader's after a change of display); nothing without a game.
-    void BeginDevicePictures();
-    void LoadDevicePicture(std::size_t segment);
+    // False when the game's package failed: the game is gone (see Activate) and the caller
+    // stops.
+    bool BeginDevicePictures();
+    bool LoadDevicePicture(std::size_t segment);
     void FinishDevicePictures();
     ButtonMask KeyboardMask = 0;
     ButtonMask JoystickMask = 0;
@@ -85,6 +88,10 @@ public:
     // The y at which the device picture starts (it fills the bottom of the display).
     std::int32_t DeviceTop() const;
 
+    // Starts the selected game unless it is the one already running. When its package fails
+    // while it loads, here or in the picture steps, the game is dropped: it is marked
+    // unavailable, the player is back on the game selection with a message that names the
+    // game, its package and what is wrong, and the program goes on.
     void Activate() override;
     void Draw() override;
     void KeyDown(VirtualKey& key, ShiftState shift) override;
@@ -97,6 +104,8 @@ private:
     void ReadPad();
     void CreateDeviceButtons();
     void SizeSegments();
+    void DropGame();
+    void GameFailed(std::int32_t gameIndex, const GameLoadError& error);
 
     std::unique_ptr<GameRunner> runner_;
     DeviceView view_;
