@@ -27,10 +27,11 @@ constexpr struct {
 constexpr Pixel kMessageInk = 0xECE8DC;
 constexpr Pixel kUnavailableInk = 0x807C74;
 
-// A line through a text centred on x whose top is y.
+// A line through a text centred on x (pixels) whose top is layout row y.
 void StrikeOut(ScreenManager& m, std::int32_t centreX, std::int32_t y, std::int32_t width) {
     const std::int32_t thickness = std::max(m.ScaleY(2), 1);
-    const std::int32_t middle = y + m.GlyphHeight() / 2;
+    // The letters sit low in their cells: the middle of a small letter is three fifths down.
+    const std::int32_t middle = m.ScaleY(y + m.GlyphHeight() * 3 / 5);
     m.Canvas().FillRect({centreX - width / 2, middle - thickness / 2, centreX + width / 2, middle - thickness / 2 + thickness},
                         kUnavailableInk);
 }
@@ -169,16 +170,20 @@ void GameSelectScreen::Draw() {
 void GameSelectScreen::DrawMessage() {
     ScreenManager& m = Manager();
     const std::int32_t left = m.ScaleX(32), right = m.ScaleX(608);
-    const std::int32_t padX = m.ScaleX(16), padY = m.ScaleY(8);
+    const std::int32_t padX = m.ScaleX(16), padY = m.ScaleY(12);
     const std::int32_t border = std::max(m.ScaleX(2), 1);
-    const std::int32_t lineHeight = m.LineHeight();
+    // Glyph heights are layout units; a little space between the lines.
+    const std::int32_t lineStep = m.LineHeight() + 4;
+    auto lineTop = [&](std::size_t i) { return m.ScaleY(static_cast<std::int32_t>(i) * lineStep); };
     WideStringList lines;
     WrapText(m, m.Message, right - left - 2 * padX, lines);
     // Between the two rows of buttons, centred on the tiles; what does not fit ends in "...".
     const std::int32_t areaTop = m.ScaleY(72), areaBottom = m.ScaleY(408);
-    std::size_t shown = std::min<std::size_t>(
-        lines.Count(), static_cast<std::size_t>(std::max((areaBottom - areaTop - 2 * padY) / lineHeight, 1)));
-    const std::int32_t height = static_cast<std::int32_t>(shown) * lineHeight + 2 * padY;
+    std::size_t shown = lines.Count();
+    while (shown > 1 && lineTop(shown) + 2 * padY > areaBottom - areaTop) {
+        --shown;
+    }
+    const std::int32_t height = lineTop(shown) + 2 * padY;
     const std::int32_t top = std::max(areaTop, m.ScaleY(272) - height / 2);
     m.Canvas().FillRect({left, top, right, top + height}, kMessageInk);
     m.Canvas().FillRect({left + border, top + border, right - border, top + height - border}, 0x000000);
@@ -187,7 +192,7 @@ void GameSelectScreen::DrawMessage() {
     for (std::size_t i = 0; i < shown; ++i) {
         std::u16string_view line = LineText(lines[i]);
         std::u16string text = i + 1 == shown && shown < lines.Count() ? std::u16string(u"...") : std::u16string(line);
-        m.DrawText(left + padX, top + padY + static_cast<std::int32_t>(i) * lineHeight, text, heading);
+        m.DrawText(left + padX, top + padY + lineTop(i), text, heading);
         if (!lines[i].empty() && lines[i][0] == u'~') {
             heading = false;
         }
@@ -257,6 +262,7 @@ void GameTile::Paint() {
     }
     ScreenManager& m = Manager();
     Rect r = DisplayRect();
+    r.Bottom = r.Top + m.ScaleY(96);  // the picture's place, not the name's
     const std::int32_t line = std::max(m.ScaleX(2), 1);
     for (const Rect& edge : {Rect{r.Left, r.Top, r.Right, r.Top + line}, Rect{r.Left, r.Bottom - line, r.Right, r.Bottom},
                              Rect{r.Left, r.Top, r.Left + line, r.Bottom}, Rect{r.Right - line, r.Top, r.Right, r.Bottom}}) {
@@ -264,7 +270,7 @@ void GameTile::Paint() {
     }
     std::u16string name =
         m.FitText(TrimSpaces(m.LocalText(Manager().Packages.GameAt(static_cast<std::size_t>(index)).Name)), m.ScaleX(200));
-    StrikeOut(m, (r.Left + r.Right) / 2, m.ScaleY(Top() + 96), m.TextWidth(name));
+    StrikeOut(m, (r.Left + r.Right) / 2, Top() + 96, m.TextWidth(name));
 }
 
 void GameTile::Click() {
@@ -393,7 +399,7 @@ void GameListRow::Paint() {
                     Selected);
     if (!list_.Available(index)) {
         std::int32_t width = m.ScaleX(620);
-        StrikeOut(m, m.ScaleX(10) + width / 2, y, width);
+        StrikeOut(m, m.ScaleX(10) + width / 2, Top(), width);
     }
 }
 
