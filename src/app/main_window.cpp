@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <iterator>
 #include <cwctype>
+#include <iterator>
 #include <stdexcept>
 #include <vector>
 

@@ -6,11 +6,11 @@
 
 #include "core/random.h"
 #include "core/text.h"
+#include "core/wide_string_list.h"
 #include "data/game_config.h"
 #include "data/package_manager.h"
 #include "data/settings.h"
 #include "data/string_table.h"
-#include "core/wide_string_list.h"
 #include "screens/information_screens.h"
 #include "ui/page_arrows.h"
 #include "ui/screen_manager.h"
@@ -32,8 +32,9 @@ void StrikeOut(ScreenManager& m, std::int32_t centreX, std::int32_t y, std::int3
     const std::int32_t thickness = std::max(m.ScaleY(2), 1);
     // The letters sit low in their cells: the middle of a small letter is three fifths down.
     const std::int32_t middle = m.ScaleY(y + m.GlyphHeight() * 3 / 5);
-    m.Canvas().FillRect({centreX - width / 2, middle - thickness / 2, centreX + width / 2, middle - thickness / 2 + thickness},
-                        kUnavailableInk);
+    m.Canvas().FillRect(
+        {centreX - width / 2, middle - thickness / 2, centreX + width / 2, middle - thickness / 2 + thickness},
+        kUnavailableInk);
 }
 
 }  // namespace
@@ -84,7 +85,8 @@ void GameSelectScreen::SelectGame(std::int32_t index) {
 }
 
 bool GameSelectScreen::Available(std::int32_t index) const {
-    return index >= 0 && index < GameCount() && Manager().Packages.GameAt(static_cast<std::size_t>(index)).LoadProblem.empty();
+    return index >= 0 && index < GameCount() &&
+           Manager().Packages.GameAt(static_cast<std::size_t>(index)).LoadProblem.empty();
 }
 
 std::int32_t GameSelectScreen::NearestAvailable(std::int32_t index, std::int32_t step) const {
@@ -264,12 +266,13 @@ void GameTile::Paint() {
     Rect r = DisplayRect();
     r.Bottom = r.Top + m.ScaleY(96);  // the picture's place, not the name's
     const std::int32_t line = std::max(m.ScaleX(2), 1);
-    for (const Rect& edge : {Rect{r.Left, r.Top, r.Right, r.Top + line}, Rect{r.Left, r.Bottom - line, r.Right, r.Bottom},
-                             Rect{r.Left, r.Top, r.Left + line, r.Bottom}, Rect{r.Right - line, r.Top, r.Right, r.Bottom}}) {
+    for (const Rect& edge :
+         {Rect{r.Left, r.Top, r.Right, r.Top + line}, Rect{r.Left, r.Bottom - line, r.Right, r.Bottom},
+          Rect{r.Left, r.Top, r.Left + line, r.Bottom}, Rect{r.Right - line, r.Top, r.Right, r.Bottom}}) {
         m.Canvas().FillRect(edge, kUnavailableInk);
     }
-    std::u16string name =
-        m.FitText(TrimSpaces(m.LocalText(Manager().Packages.GameAt(static_cast<std::size_t>(index)).Name)), m.ScaleX(200));
+    std::u16string name = m.FitText(
+        TrimSpaces(m.LocalText(Manager().Packages.GameAt(static_cast<std::size_t>(index)).Name)), m.ScaleX(200));
     StrikeOut(m, (r.Left + r.Right) / 2, Top() + 96, m.TextWidth(name));
 }
 
