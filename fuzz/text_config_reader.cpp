@@ -1,10 +1,13 @@
 // Feeds arbitrary bytes to the text configuration reader as a settings file would reach it,
 // reads every value of every group in every way, and checks that what was read survives a
-// write and a second read unchanged.
+// write and a second read unchanged. Read as the settings read a hand-edited file, the bytes
+// never throw, and every line named as unreadable is named once, by a number the file has.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/stream.h"
@@ -120,6 +123,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     } catch (const ConfigError&) {
         // A malformed file is reported, which is all a reader may do with it.
+    }
+
+    MemoryStream handEdited(std::vector<std::uint8_t>(data, data + size));
+    TextConfigReader tolerant(handEdited, StrayEnd::Skipped);
+    Settings settings;
+    settings.ReadFrom(tolerant);
+    std::size_t lines = static_cast<std::size_t>(std::count(data, data + size, '\n'));
+    if (size > 0 && data[size - 1] != '\n') {
+        ++lines;
+    }
+    std::unordered_set<std::size_t> named;
+    for (const ConfigLineProblem& problem : tolerant.LineProblems()) {
+        if (problem.Line == 0 || problem.Line > lines || !named.insert(problem.Line).second) {
+            __builtin_trap();
+        }
     }
     return 0;
 }

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <cwctype>
 #include <iterator>
 #include <stdexcept>
+#include <vector>
 
 #include "app/fatal_guard.h"
 #include "app/screenshot.h"
@@ -192,9 +194,37 @@ void MainWindow::LoadFont(std::u16string_view name) {
     }
 }
 
+std::u16string StartMessage(const PackageManager& packages, const std::vector<std::u16string>& previewProblems,
+                            const Settings& settings) {
+    std::u16string files;
+    for (const LeftOutPackage& left : packages.LeftOutPackages()) {
+        files += u'\n' + left.Text();
+    }
+    for (const std::u16string& problem : previewProblems) {
+        files += u'\n' + problem;
+    }
+    std::u16string keeping = Utf8ToUtf16(settings.KeepProblem());
+    if (!keeping.empty()) {
+        keeping[0] = static_cast<char16_t>(std::towupper(static_cast<wint_t>(keeping[0])));
+    }
+    if (files.empty()) {
+        return keeping;
+    }
+    std::u16string message = u"Some files cannot be used and are left out:" + files;
+    if (!keeping.empty()) {
+        message += u'\n' + keeping;
+    }
+    return message;
+}
+
 void MainWindow::Show() {
     AppActivate();
     ShowingErrors([&] { display_->Initialize(); });
+    // What was left out is known now that the previews are loaded; the game selection says it
+    // once, after the intro.
+    if (screens_ && config_) {
+        screens_->Message = StartMessage(packages_, pictures_.PreviewProblems(), *config_);
+    }
 }
 
 int MainWindow::Run() {

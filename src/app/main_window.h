@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/picture_loader.h"
 #include "platform/application.h"
@@ -45,7 +46,8 @@ public:
     // Settings, language, font, screens, menu sounds, window shape. A fatal error (missing
     // package data) escapes; any other error is shown and the remaining steps are skipped.
     void FormCreate();
-    // The first display initialisation, as when the window is first shown.
+    // The first display initialisation, as when the window is first shown; then hands the
+    // start message (see StartMessage) to the game selection.
     void Show();
     // The message loop until Quit; returns the exit code.
     int Run();
@@ -162,6 +164,12 @@ private:
     PadKeys padKeys_;
     bool created_ = false;
 };
+
+// What the game selection tells the player once at start, empty when all is well: the game
+// and language packages left out and the damaged game previews, each as "file: reason" under a
+// heading, and why the settings will not be kept.
+std::u16string StartMessage(const PackageManager& packages, const std::vector<std::u16string>& previewProblems,
+                            const Settings& settings);
 
 // The whole program: packages, window, loop. Returns the exit code.
 int RunProgram();

@@ -5,8 +5,11 @@
 #include <string>
 
 #include "core/fatal_error.h"
+#include "core/notice.h"
 #include "core/picture_scaling.h"
+#include "core/text.h"
 #include "data/game_config.h"
+#include "data/game_load_error.h"
 #include "data/language.h"
 #include "data/package_manager.h"
 #include "data/settings.h"
@@ -184,6 +187,23 @@ std::int32_t PictureLoader::LoadFontPicture(std::u16string_view name, std::int32
     return screens_->AddPictureUnscaled(x, y, w, h, std::move(prepared), transparent, colour);
 }
 
+void PictureLoader::LoadPreview(const GameDescription& game, std::u16string_view name, std::int32_t& index) {
+    Guarded([&] {
+        try {
+            index = LoadMenuPicture(&game.Package(), name, 0, 0, 144, 96, true, false, 0);
+        } catch (const GameLoadError& error) {
+            // A damaged preview costs the game its picture in the selection, not the program:
+            // the game itself may still load.
+            index = -1;
+            if (std::find(previewProblems_.begin(), previewProblems_.end(), error.Message()) ==
+                previewProblems_.end()) {
+                previewProblems_.push_back(error.Message());
+                Notice(Utf16ToUtf8(error.Message()) + "; the game's preview is left out");
+            }
+        }
+    });
+}
+
 void PictureLoader::LoadAllPictures() {
     if (screens_ == nullptr) {
         return;
@@ -218,12 +238,8 @@ void PictureLoader::LoadAllPictures() {
         }
         for (std::size_t i = 0; i < packages_.GameCount(); ++i) {
             GameDescription& game = packages_.GameAt(i);
-            Guarded([&] {
-                game.PreviewImage1 = LoadMenuPicture(&game.Package(), game.Preview1Name, 0, 0, 144, 96, true, false, 0);
-            });
-            Guarded([&] {
-                game.PreviewImage2 = LoadMenuPicture(&game.Package(), game.Preview2Name, 0, 0, 144, 96, true, false, 0);
-            });
+            LoadPreview(game, game.Preview1Name, game.PreviewImage1);
+            LoadPreview(game, game.Preview2Name, game.PreviewImage2);
             ProgressStep(expected);
         }
     }
@@ -243,9 +259,15 @@ void PictureLoader::LoadAllPictures() {
     }
     GameScreen& game = GameScreenOf(screens);
     if (GameRunner* runner = game.Runner()) {
-        game.BeginDevicePictures();
+        // A step whose game fails drops the game (and its runner) and puts the player back on
+        // the selection; the pass ends there.
+        if (!game.BeginDevicePictures()) {
+            return;
+        }
         for (std::size_t i = 0; i < runner->Config.Segments.size(); ++i) {
-            game.LoadDevicePicture(i);
+            if (!game.LoadDevicePicture(i)) {
+                return;
+            }
             ProgressStep(expected);
         }
         game.FinishDevicePictures();

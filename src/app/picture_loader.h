@@ -4,13 +4,16 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/bitmap.h"
 
 namespace bk {
 
 class BitmapFont;
+class GameDescription;
 class PackageManager;
 class ScreenManager;
 class Settings;
@@ -47,6 +50,10 @@ public:
     // The display is ready: the bar goes.
     void Finished() { loading_ = false; }
 
+    // The damaged game previews met so far, each as "file: reason", in the order met; each
+    // is named once on standard error and its game shows without a picture.
+    const std::vector<std::u16string>& PreviewProblems() const { return previewProblems_; }
+
     // A pass is painting its bar.
     bool Loading() const { return loading_; }
     // The bar's percent.
@@ -67,6 +74,7 @@ private:
     // After each loading step: the progress value and the bar.
     void ProgressStep(std::int32_t expected);
     bool HighQuality() const;
+    void LoadPreview(const GameDescription& game, std::u16string_view name, std::int32_t& index);
 
     PackageManager& packages_;
     platform::Display& display_;
@@ -76,6 +84,7 @@ private:
     bool loading_ = false;
     std::int32_t progress_ = 0;
     std::int32_t count_ = 0;
+    std::vector<std::u16string> previewProblems_;
 };
 
 }  // namespace bk

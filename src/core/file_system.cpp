@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -143,9 +145,11 @@ bool ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes) {
     if (fd < 0) {
         return false;
     }
+    // A file the user made private (or shared) stays so once replaced.
+    struct stat old {};
+    bool ok = stat(path.c_str(), &old) != 0 || fchmod(fd, old.st_mode & 07777) == 0;
     const std::uint8_t* data = bytes.data();
     std::size_t size = bytes.size();
-    bool ok = true;
     while (ok && size > 0) {
         ssize_t written = write(fd, data, size);
         if (written < 0 && errno == EINTR) {
@@ -168,6 +172,38 @@ bool ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes) {
         fs::remove(temporary, error);
     }
     return ok;
+}
+
+std::string ReplaceProblem(const std::string& path) {
+    struct stat file {};
+    if (stat(path.c_str(), &file) == 0) {
+        if (!S_ISREG(file.st_mode)) {
+            return "is not a file";
+        }
+        if ((file.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.c_str(), W_OK) != 0) {
+            return "is read-only";
+        }
+    }
+    // The new file is made beside the old one and renamed over it, so its directory, or the
+    // nearest one that exists when the missing ones are still to be made, must take new files.
+    std::string directory = DirectoryOf(path);
+    while (true) {
+        struct stat info {};
+        if (stat(directory.c_str(), &info) == 0) {
+            if (!S_ISDIR(info.st_mode)) {
+                return "cannot be created: " + directory + " is not a directory";
+            }
+            if (access(directory.c_str(), W_OK | X_OK) != 0) {
+                return "cannot be written: " + directory + ": " + std::strerror(errno);
+            }
+            return {};
+        }
+        std::string parent = DirectoryOf(directory);
+        if (parent == directory) {
+            return "cannot be created: " + directory + " does not exist";
+        }
+        directory = parent;
+    }
 }
 
 }  // namespace bk

@@ -52,7 +52,14 @@ bool MakeDirectories(const std::string& path);
 
 // Writes `bytes` to a temporary file in the directory of `path`, flushes it to the disk and
 // renames it over `path`: the old file is replaced only once the new one is complete, and a
-// failure leaves the old file as it was and no temporary file behind. The directory must exist.
+// failure leaves the old file as it was and no temporary file behind. The new file keeps the
+// old one's permission bits. The directory must exist.
 bool ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// Why `path` should not or cannot be replaced by ReplaceFile (after creating its directory),
+// as words that follow the path in a sentence: "is read-only" when the user took every write
+// permission from the file (the rename could replace it anyway, but that is not what the user
+// asked for), "is not a file", or why the file cannot be created. Empty when it can be written.
+std::string ReplaceProblem(const std::string& path);
 
 }  // namespace bk

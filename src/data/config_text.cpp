@@ -419,13 +419,46 @@ const std::string* ConfigTree::FindValue(std::string_view name) const {
     return node == nullptr ? nullptr : &node->Value;
 }
 
+void ConfigTree::NoteConversion(std::string_view name, bool converted, std::string_view outcome) {
+    if (!converted) {
+        ReportLine(name, "not a number, " + std::string(outcome));
+    }
+}
+
+void ConfigTree::ReportLine(std::string_view name, std::string_view reason) {
+    if (const ConfigNode* node = current_->FindChild(name)) {
+        ReportNode(*node, reason);
+    }
+}
+
+void ConfigTree::ReportNode(const ConfigNode& node, std::string_view reason) {
+    if (node.Line == 0 || !reportedLines_.insert(node.Line).second) {
+        return;
+    }
+    std::string text = node.Name();
+    if (node.IsGroup) {
+        text = "group " + text;
+    } else {
+        text += " = " + node.Value;
+    }
+    lineProblems_.push_back({node.Line, std::move(text), std::string(reason)});
+}
+
+void ConfigTree::ReportCurrentLine(std::string_view text, std::string_view reason) {
+    if (reportedLines_.insert(lineNumber_).second) {
+        lineProblems_.push_back({lineNumber_, std::string(text), std::string(reason)});
+    }
+}
+
 std::uint8_t ConfigTree::ReadByte(std::string_view name, std::uint8_t defaultValue) {
     const std::string* text = FindValue(name);
     std::uint64_t value = 0;
     if (text == nullptr) {
         return defaultValue;
     }
-    return ParseInteger(*text, value) ? static_cast<std::uint8_t>(value) : 0;
+    bool converted = ParseInteger(*text, value);
+    NoteConversion(name, converted, "read as 0");
+    return converted ? static_cast<std::uint8_t>(value) : 0;
 }
 
 std::uint16_t ConfigTree::ReadWord(std::string_view name, std::uint16_t defaultValue) {
@@ -434,7 +467,9 @@ std::uint16_t ConfigTree::ReadWord(std::string_view name, std::uint16_t defaultV
     if (text == nullptr) {
         return defaultValue;
     }
-    return ParseInteger(*text, value) ? static_cast<std::uint16_t>(value) : 0;
+    bool converted = ParseInteger(*text, value);
+    NoteConversion(name, converted, "read as 0");
+    return converted ? static_cast<std::uint16_t>(value) : 0;
 }
 
 std::int32_t ConfigTree::ReadInteger(std::string_view name, std::int32_t defaultValue) {
@@ -443,7 +478,9 @@ std::int32_t ConfigTree::ReadInteger(std::string_view name, std::int32_t default
     if (text == nullptr) {
         return defaultValue;
     }
-    return ParseInteger(*text, value) ? static_cast<std::int32_t>(static_cast<std::uint32_t>(value)) : 0;
+    bool converted = ParseInteger(*text, value);
+    NoteConversion(name, converted, "read as 0");
+    return converted ? static_cast<std::int32_t>(static_cast<std::uint32_t>(value)) : 0;
 }
 
 std::int64_t ConfigTree::ReadInt64(std::string_view name, std::int64_t defaultValue) {
@@ -452,25 +489,42 @@ std::int64_t ConfigTree::ReadInt64(std::string_view name, std::int64_t defaultVa
     if (text == nullptr) {
         return defaultValue;
     }
-    return ParseInteger(*text, value) ? static_cast<std::int64_t>(value) : 0;
+    bool converted = ParseInteger(*text, value);
+    NoteConversion(name, converted, "read as 0");
+    return converted ? static_cast<std::int64_t>(value) : 0;
 }
 
 float ConfigTree::ReadSingle(std::string_view name, float defaultValue) {
     const std::string* text = FindValue(name);
     float value = defaultValue;
-    return text != nullptr && ParseFloat(*text, value) ? value : defaultValue;
+    if (text == nullptr) {
+        return defaultValue;
+    }
+    bool converted = ParseFloat(*text, value);
+    NoteConversion(name, converted, "the default is kept");
+    return converted ? value : defaultValue;
 }
 
 double ConfigTree::ReadDouble(std::string_view name, double defaultValue) {
     const std::string* text = FindValue(name);
     double value = defaultValue;
-    return text != nullptr && ParseFloat(*text, value) ? value : defaultValue;
+    if (text == nullptr) {
+        return defaultValue;
+    }
+    bool converted = ParseFloat(*text, value);
+    NoteConversion(name, converted, "the default is kept");
+    return converted ? value : defaultValue;
 }
 
 long double ConfigTree::ReadExtended(std::string_view name, long double defaultValue) {
     const std::string* text = FindValue(name);
     long double value = defaultValue;
-    return text != nullptr && ParseFloat(*text, value) ? value : defaultValue;
+    if (text == nullptr) {
+        return defaultValue;
+    }
+    bool converted = ParseFloat(*text, value);
+    NoteConversion(name, converted, "the default is kept");
+    return converted ? value : defaultValue;
 }
 
 bool ConfigTree::ReadBoolean(std::string_view name, bool defaultValue) {
@@ -482,31 +536,38 @@ bool ConfigTree::ReadBoolean(std::string_view name, bool defaultValue) {
 
 void ConfigTree::Load() {
     current_ = &root_;
+    lineNumber_ = 0;
     std::string pending;  // bytes of lines not yet finished
-    std::size_t scanFrom = 0;
     std::vector<char> chunk(kLoadChunkSize);
+    auto parse = [this](std::string_view line) {
+        // CR LF as the writer ends lines, LF alone as an editor on this system does.
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        ++lineNumber_;
+        ParseLine(std::string(line));
+    };
     for (;;) {
         std::size_t got = Source().Read(chunk.data(), chunk.size());
         if (got == 0) {
             break;
         }
+        std::size_t scanFrom = pending.size();
         pending.append(chunk.data(), got);
         std::size_t lineStart = 0;
         for (;;) {
-            std::size_t end = pending.find("\r\n", scanFrom);
+            std::size_t end = pending.find('\n', scanFrom);
             if (end == std::string::npos) {
                 break;
             }
-            ParseLine(pending.substr(lineStart, end - lineStart));
-            lineStart = end + 2;
+            parse(std::string_view(pending).substr(lineStart, end - lineStart));
+            lineStart = end + 1;
             scanFrom = lineStart;
         }
         pending.erase(0, lineStart);
-        // A CR at the very end may pair with an LF at the start of the next chunk.
-        scanFrom = pending.empty() ? 0 : pending.size() - 1;
     }
     if (!pending.empty()) {
-        ParseLine(pending);
+        parse(pending);
     }
     current_ = &root_;
 }
@@ -515,32 +576,45 @@ void ConfigTree::ParseLine(const std::string&) {}
 
 // ---- TextConfigReader ----
 
-TextConfigReader::TextConfigReader(Stream& source) : ConfigTree(source) {
+TextConfigReader::TextConfigReader(Stream& source, StrayEnd strayEnd) : ConfigTree(source), strayEnd_(strayEnd) {
     Load();
 }
 
 void TextConfigReader::ParseLine(const std::string& rawLine) {
-    if (current_ == nullptr) {
-        throw ConfigError("configuration file: \"end\" without an open group");
-    }
     std::string_view line = TrimSpaces(rawLine);
+    if (current_ == nullptr) {
+        if (strayEnd_ == StrayEnd::Fails) {
+            throw ConfigError("configuration file: \"end\" without an open group");
+        }
+        current_ = &Root();
+    }
     if (StartsWithUpper(line, "GROUP ")) {
         current_ = &current_->FindOrAddChild(line.substr(6));
+        current_->Line = LineNumber();
+        current_->IsGroup = true;
         return;
     }
     if (line.size() == 3 && StartsWithUpper(line, "END")) {
+        if (current_->Parent() == nullptr) {
+            ReportCurrentLine(line, "\"end\" without an open group, ignored");
+        }
         // At the top level this leaves no current group; only a following line is an error.
         current_ = current_->Parent();
         return;
     }
     std::size_t separator = line.find(" = ");
     if (separator == std::string_view::npos) {
+        if (!line.empty()) {
+            ReportCurrentLine(line, "neither \"name = value\" nor a group's start or end, ignored");
+        }
         // Not a value line: kept under an empty name that no read asks for.
         current_->FindOrAddChild(std::string_view()).Value =
             std::string(line.substr(std::min<std::size_t>(2, line.size())));
         return;
     }
-    current_->FindOrAddChild(line.substr(0, separator)).Value = std::string(line.substr(separator + 3));
+    ConfigNode& node = current_->FindOrAddChild(line.substr(0, separator));
+    node.Value = std::string(line.substr(separator + 3));
+    node.Line = LineNumber();
 }
 
 void TextConfigReader::ReadBinary(std::string_view name, void* buffer, std::size_t count) {

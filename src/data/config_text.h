@@ -1,12 +1,15 @@
 // The text configuration format: one value per line, "name = value", groups opened by
 // "group name" and closed by "end", each line ended by CR LF and indented by two spaces per
-// open group. The settings file is written in it.
+// open group. The settings file is written in it. Reading also takes lines ended by LF alone,
+// as a text editor on this system writes them.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "data/config.h"
@@ -64,6 +67,11 @@ public:
 
     // The raw text after " = " for a value; empty for a group.
     std::string Value;
+    // The line (counted from 1) that last gave the node its value or opened it as a group; 0
+    // for a node that no line made.
+    std::size_t Line = 0;
+    // True once a line opened the node as a group (it may hold no values even so).
+    bool IsGroup = false;
 
 private:
     ConfigNode* parent_;
@@ -72,6 +80,13 @@ private:
     // Children by their name folded to ASCII lower case, so that files with many names load
     // in linear time.
     std::unordered_map<std::string, ConfigNode*> index_;
+};
+
+// A line of a text file that could not be read as what it should be.
+struct ConfigLineProblem {
+    std::size_t Line = 0;  // counted from 1
+    std::string Text;      // the line without its indentation
+    std::string Reason;    // why, in a few words, and what became of the line
 };
 
 // A reader over a tree of nodes built from the whole stream at construction. Reads look the
@@ -98,13 +113,24 @@ public:
     // As ReadInteger, true when not zero: a present value that does not convert gives false.
     bool ReadBoolean(std::string_view name, bool defaultValue) override;
 
-    // Reads the rest of the stream, splits it into lines at CR LF (a lone CR or LF stays in
-    // its line) and passes every line to ParseLine, starting and ending at the root.
+    // Reads the rest of the stream, splits it into lines at LF, each without the CR before
+    // its LF (a lone CR stays in its line), and passes every line to ParseLine, starting and
+    // ending at the root.
     virtual void Load();
     // Applies one line to the tree; the tree itself understands no lines.
     virtual void ParseLine(const std::string& line);
 
     ConfigNode& Root() { return root_; }
+
+    // The lines that could not be read so far, each once, in the order they were found: lines
+    // that are neither a value nor a group's start or end, and values that a numeric read
+    // could not convert.
+    const std::vector<ConfigLineProblem>& LineProblems() const { return lineProblems_; }
+    // Records the line of the current group's child `name` as a problem (nothing when the
+    // child is absent or its line is recorded already).
+    void ReportLine(std::string_view name, std::string_view reason);
+    // Records a problem for `node`'s line.
+    void ReportNode(const ConfigNode& node, std::string_view reason);
     // The group that reads act on; nullptr only after an "end" that closed no group, until
     // the end of loading.
     ConfigNode* Current() { return current_; }
@@ -115,18 +141,34 @@ protected:
 
     // The value text of the child `name` of the current group, nullptr when absent.
     const std::string* FindValue(std::string_view name) const;
+    // After a numeric read of a present value: one that did not convert is recorded as a
+    // problem of its line, with what the read gave instead.
+    void NoteConversion(std::string_view name, bool converted, std::string_view outcome);
+    // Records a problem for the line that ParseLine is given now.
+    void ReportCurrentLine(std::string_view text, std::string_view reason);
+    // The number of the line that ParseLine is given now (counted from 1).
+    std::size_t LineNumber() const { return lineNumber_; }
 
     ConfigNode* current_ = &root_;
 
 private:
     ConfigNode root_;
+    std::size_t lineNumber_ = 0;
+    std::vector<ConfigLineProblem> lineProblems_;
+    std::unordered_set<std::size_t> reportedLines_;
+};
+
+// What a text reader does with an "end" that closes no group when more lines follow it.
+enum class StrayEnd {
+    Fails,    // throws ConfigError: the file's groups cannot be trusted
+    Skipped,  // records the line as a problem and reads on at the top level
 };
 
 class TextConfigReader final : public ConfigTree {
 public:
-    // Parses the whole stream; throws ConfigError for a file with an "end" that closes no group
-    // and more lines after it.
-    explicit TextConfigReader(Stream& source);
+    // Parses the whole stream; an "end" that closes no group and has more lines after it is
+    // handled as `strayEnd` says.
+    explicit TextConfigReader(Stream& source, StrayEnd strayEnd = StrayEnd::Fails);
 
     void ParseLine(const std::string& line) override;
 
@@ -140,6 +182,9 @@ public:
     // ReadString, converted from Windows-1252, which is how the writer stores wide strings.
     std::u16string ReadWideString(std::string_view name, std::u16string_view defaultValue) override;
     std::string ReadShortString(std::string_view name, std::string_view defaultValue) override;
+
+private:
+    StrayEnd strayEnd_;
 };
 
 }  // namespace bk

@@ -102,9 +102,15 @@ GameConfig ReadGameConfig(const zip::PackageArchive& package) {
     return config;
 }
 
-std::unique_ptr<GameDescription> GameDescription::Create(const std::string& path) {
+std::unique_ptr<GameDescription> GameDescription::Create(const std::string& path, std::u16string displayName) {
     std::unique_ptr<GameDescription> description(new GameDescription());
     description->package_ = zip::PackageArchive::Create(path);
+    if (!displayName.empty()) {
+        description->package_->SetDisplayName(std::move(displayName));
+    }
+    if (!description->package_->Problem().empty()) {
+        throw FatalError(Utf8ToUtf16(description->package_->Problem()));
+    }
     GameConfig config = ReadGameConfig(*description->package_);
     description->Name = std::move(config.Name);
     description->Model = std::move(config.Model);

@@ -79,8 +79,10 @@ GameConfig ReadGameConfig(const zip::PackageArchive& package);
 
 class GameDescription {
 public:
-    // Opens the package at `path` and keeps it; reads the description's texts.
-    static std::unique_ptr<GameDescription> Create(const std::string& path);
+    // Opens the package at `path` and keeps it, named `displayName` in messages when one is
+    // given; reads the description's texts. Fatal with the archive's problem ("not a ZIP
+    // archive") when the package cannot be opened.
+    static std::unique_ptr<GameDescription> Create(const std::string& path, std::u16string displayName = {});
     ~GameDescription();
 
     const zip::PackageArchive& Package() const { return *package_; }
@@ -97,6 +99,9 @@ public:
     std::int32_t PreviewImage2 = -1;
     std::u16string Preview1Name = u"Preview1.bmp";
     std::u16string Preview2Name = u"Preview2.bmp";
+    // Why the game cannot be played in this run, as "file: reason", once loading it failed;
+    // empty while it can. The selection offers such a game no more.
+    std::u16string LoadProblem;
 
     // Model, or when it is empty and texts exist, the text of "SModelIM02" with its last three
     // characters replaced by "-..".

@@ -9,14 +9,20 @@
 namespace bk {
 
 std::unique_ptr<Language> Language::Create(const std::string& path, const zip::PackageArchive* basePackage,
-                                           bool isBase) {
+                                           bool isBase, std::u16string displayName) {
     std::unique_ptr<Language> language(new Language());
     if (isBase) {
         language->package_ = basePackage;
         language->SharesBasePackage = true;
     } else {
         language->ownPackage_ = zip::PackageArchive::Create(path);
+        if (!displayName.empty()) {
+            language->ownPackage_->SetDisplayName(std::move(displayName));
+        }
         language->package_ = language->ownPackage_.get();
+    }
+    if (!language->package_->Problem().empty()) {
+        throw FatalError(Utf8ToUtf16(language->package_->Problem()));
     }
     language->EntryNames = language->package_->EntryNames();
     bool hasStrings = false;
@@ -27,7 +33,8 @@ std::unique_ptr<Language> Language::Create(const std::string& path, const zip::P
         hasFlag = hasFlag || upper == u"FLAG1.BMP";
     }
     if (!hasStrings) {
-        Fatal(u"Cannot find strings file in zip-file ", Utf8ToUtf16(path));
+        // The caller names the package.
+        Fatal(u"Cannot find strings file in zip-file");
     }
     MemoryStream stream;
     language->package_->Extract(u"Strings.txt", stream);

@@ -17,10 +17,12 @@ class PackageArchive;
 
 class Language {
 public:
-    // Opens the language at `path`, or uses `basePackage` for the base language. Fatal
-    // "Cannot find strings file in zip-file " + path when it has no "Strings.txt".
+    // Opens the language at `path`, named `displayName` in messages when one is given, or uses
+    // `basePackage` for the base language. Fatal with the archive's problem ("not a ZIP
+    // archive") when the package cannot be opened, "Cannot find strings file in zip-file" when
+    // it has no "Strings.txt".
     static std::unique_ptr<Language> Create(const std::string& path, const zip::PackageArchive* basePackage,
-                                            bool isBase);
+                                            bool isBase, std::u16string displayName = {});
     ~Language();
 
     const zip::PackageArchive& Package() const { return *package_; }

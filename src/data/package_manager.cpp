@@ -5,8 +5,10 @@
 
 #include "core/fatal_error.h"
 #include "core/file_system.h"
+#include "core/notice.h"
 #include "core/stream.h"
 #include "core/text.h"
+#include "data/game_load_error.h"
 #include "data/language.h"
 #include "data/picture_decoder.h"
 #include "data/string_table.h"
@@ -20,16 +22,18 @@ namespace {
 
 // The messages of the fatal errors that concern packages, in the order of the program's
 // message table; where a name belongs to the message it follows the text directly.
-constexpr const char16_t* kCannotOpenZip = u"Cannot open zip-file ";
 constexpr const char16_t* kCannotUnpack = u"Cannot unpack file ";
 constexpr const char16_t* kFormatUndefined = u"Graphic file format undefined in file ";
 constexpr const char16_t* kCannotLoadGraphic = u"Cannot load graphic-file ";
 constexpr const char16_t* kCannotLoadWave = u"Cannot load wave-file ";
 constexpr const char16_t* kCannotOpenBaseFiles = u"Cannot open base-files";
-constexpr const char16_t* kCannotOpenBaseFile = u"Cannot open base-file";
 constexpr const char16_t* kCannotOpenGames = u"Cannot open games";
-constexpr const char16_t* kCannotOpenGame = u"Cannot open game ";
 constexpr const char16_t* kCannotFindGames = u"Cannot find games-files";
+// The reasons for a left-out package whose description or strings failed in a way that has
+// no message of its own (a description cut short); the failure's own words follow.
+constexpr const char16_t* kCannotReadDescription = u"Cannot read the game's description: ";
+constexpr const char16_t* kCannotReadStrings = u"Cannot read the language's strings: ";
+constexpr const char16_t* kBasePackageName = u"Base/Base.bkz";
 
 // Unpacked pictures and sounds larger than this are cut off; a picture that large would be
 // refused by its decoder anyway.
@@ -43,6 +47,20 @@ std::u16string Extension(std::u16string_view name) {
 }
 
 std::vector<std::uint8_t> Contents(MemoryStream& stream) { return stream.Bytes(); }
+
+// Runs `body`; returns why it failed (the fatal error's message, or `prefix` and the words of
+// any other error), or nothing when it did not.
+template <typename Body>
+std::u16string ReasonOfFailure(const char16_t* prefix, Body body) {
+    try {
+        body();
+    } catch (const FatalError& error) {
+        return error.Message();
+    } catch (const std::exception& error) {
+        return prefix + Utf8ToUtf16(error.what());
+    }
+    return {};
+}
 
 // Runs `body`; an error that is not already one of the fatal messages becomes `message` +
 // `name`.
@@ -80,16 +98,28 @@ bool GameSortsBefore(std::u16string_view modelA, std::u16string_view modelB) {
 
 std::unique_ptr<PackageManager> PackageManager::Create(const std::string& programDirectory) {
     std::unique_ptr<PackageManager> manager(new PackageManager());
-    FatalOnError(kCannotOpenZip, u"Base.bkz",
-                 [&] { manager->basePackage_ = zip::PackageArchive::Create(programDirectory + "Base/Base.bkz"); });
+    manager->basePackage_ = zip::PackageArchive::Create(programDirectory + "Base/Base.bkz");
+    manager->basePackage_->SetDisplayName(kBasePackageName);
+    // Nothing can be shown without the base package, not even a message in the program's
+    // own pictures and texts.
+    if (!manager->basePackage_->Problem().empty()) {
+        Fatal(std::u16string(kBasePackageName) + u": ", Wide(manager->basePackage_->Problem()));
+    }
 
     FileFinder games;
     games.Mask = u"*.BKZ";
     games.OnFile = [&](const std::string& path, const FindRecord& record) {
-        if (UpperCase(Utf8ToUtf16(record.Name)) == u"BASE.BKZ") {
+        std::u16string name = Utf8ToUtf16(record.Name);
+        if (UpperCase(name) == u"BASE.BKZ") {
             return true;
         }
-        FatalOnError(kCannotOpenGame, Wide(path), [&] { manager->games_.push_back(GameDescription::Create(path)); });
+        std::u16string file = u"Games/" + name;
+        std::u16string reason = ReasonOfFailure(kCannotReadDescription, [&] {
+            manager->games_.push_back(GameDescription::Create(path, file));
+        });
+        if (!reason.empty()) {
+            manager->LeaveOut(file, reason, false);
+        }
         return true;
     };
     games.Scan(programDirectory + "Games/", false);
@@ -106,9 +136,18 @@ std::unique_ptr<PackageManager> PackageManager::Create(const std::string& progra
     languages.Mask = u"*.BKZ";
     languages.OnFile = [&](const std::string& path, const FindRecord& record) {
         bool isBase = EqualNoCase(Utf8ToUtf16(record.Name), u"Base.bkz");
+        std::u16string file = u"Base/" + Utf8ToUtf16(record.Name);
         std::unique_ptr<Language> language;
-        FatalOnError(kCannotOpenBaseFile, Wide(path),
-                     [&] { language = Language::Create(path, manager->basePackage_.get(), isBase); });
+        std::u16string reason = ReasonOfFailure(kCannotReadStrings, [&] {
+            language = Language::Create(path, manager->basePackage_.get(), isBase, file);
+        });
+        if (!reason.empty()) {
+            if (isBase) {
+                Fatal(file + u": ", reason);
+            }
+            manager->LeaveOut(file, reason, true);
+            return true;
+        }
         auto& list = manager->languages_;
         auto at = std::upper_bound(list.begin(), list.end(), language->Index,
                                    [](std::int32_t index, const auto& l) { return index < l->Index; });
@@ -122,10 +161,36 @@ std::unique_ptr<PackageManager> PackageManager::Create(const std::string& progra
     return manager;
 }
 
+void PackageManager::LeaveOut(std::u16string file, std::u16string reason, bool isLanguage) {
+    LeftOutPackage left{std::move(file), std::move(reason), isLanguage};
+    Notice(Utf16ToUtf8(left.Text()) +
+           (isLanguage ? "; the language is left out, its players get English instead" : "; the game is left out"));
+    leftOut_.push_back(std::move(left));
+}
+
+std::u16string PackageManager::LeftOutMessage() const {
+    std::u16string text;
+    for (const LeftOutPackage& left : leftOut_) {
+        if (!text.empty()) {
+            text += u'\n';
+        }
+        text += left.Text();
+    }
+    return text;
+}
+
+bool PackageManager::IsGamePackage(const zip::PackageArchive& package) const {
+    return std::any_of(games_.begin(), games_.end(), [&](const auto& game) { return &game->Package() == &package; });
+}
+
 PackageManager::~PackageManager() = default;
 
 void PackageManager::ExtractEntry(const zip::PackageArchive& package, std::u16string_view name, Stream& target) const {
-    ExtractPackageEntry(package, name, target);
+    if (IsGamePackage(package)) {
+        LoadingFromGame(package, [&] { ExtractPackageEntry(package, name, target); });
+    } else {
+        ExtractPackageEntry(package, name, target);
+    }
 }
 
 Language* PackageManager::CurrentLanguage() const {
@@ -208,7 +273,12 @@ Bitmap LoadPackagePicture(const zip::PackageArchive& package, std::u16string_vie
 }
 
 Bitmap PackageManager::LoadPictureFrom(const zip::PackageArchive& package, std::u16string_view name) const {
-    return LoadPackagePicture(package, name);
+    if (!IsGamePackage(package)) {
+        return LoadPackagePicture(package, name);
+    }
+    Bitmap picture;
+    LoadingFromGame(package, [&] { picture = LoadPackagePicture(package, name); });
+    return picture;
 }
 
 Bitmap PackageManager::LoadPicture(std::u16string_view name) const { return LoadPictureFrom(PackageFor(name), name); }
@@ -230,7 +300,11 @@ void LoadPackageSound(const zip::PackageArchive& package, std::u16string_view na
 }
 
 void PackageManager::LoadSoundFrom(const zip::PackageArchive& package, std::u16string_view name, Wave& wave) const {
-    LoadPackageSound(package, name, wave);
+    if (IsGamePackage(package)) {
+        LoadingFromGame(package, [&] { LoadPackageSound(package, name, wave); });
+    } else {
+        LoadPackageSound(package, name, wave);
+    }
 }
 
 void PackageManager::LoadSound(std::u16string_view name, Wave& wave) const { LoadSoundFrom(PackageFor(name), name, wave); }

@@ -1,6 +1,8 @@
 // The owner of every package: the base package Base/Base.bkz, the language packages in
 // Base/ and the game packages in Games/. Everything the program shows is fetched through it
-// by entry name; every failure to do so is the program's fatal error.
+// by entry name. A failure in the base package is the program's fatal error; a game or
+// language package that cannot be used costs that one game or language, and a failure while a
+// game loads is a GameLoadError that costs only that game.
 #pragma once
 
 #include <cstdint>
@@ -23,11 +25,26 @@ namespace zip {
 class PackageArchive;
 }
 
+// A game or language package that the start-up scan left out, and why.
+struct LeftOutPackage {
+    std::u16string File;    // as messages name it, from the data directory: "Games/EG26_Egg.bkz"
+    std::u16string Reason;  // "not a ZIP archive", "Cannot find config file in zip-file"
+    bool IsLanguage = false;
+
+    // "Games/EG26_Egg.bkz: not a ZIP archive"
+    std::u16string Text() const { return File + u": " + Reason; }
+};
+
 class PackageManager {
 public:
     // Opens the packages below `programDirectory` (ending with "/"): the base package, then
-    // every game (sorted by model), then every language (sorted by Index). Fatal errors as
-    // the message table says.
+    // every game (sorted by model), then every language (sorted by Index). A base package
+    // that cannot be read is fatal, named with what is wrong ("Base/Base.bkz: not found"). A
+    // game package that cannot be opened or whose description cannot be read is left out, and
+    // so is a language package other than the base one that cannot be opened or has no
+    // readable Strings.txt (its players get English, the base language, instead); each is
+    // named once with its reason on standard error and kept in LeftOutPackages. Only when no
+    // game is left is it fatal ("Cannot find games-files").
     static std::unique_ptr<PackageManager> Create(const std::string& programDirectory);
     ~PackageManager();
 
@@ -40,6 +57,8 @@ public:
 
     const zip::PackageArchive& BasePackage() const { return *basePackage_; }
 
+    // The ...From forms raise a GameLoadError naming the package when `package` is one of the
+    // game packages, the plain fatal error otherwise.
     void ExtractEntry(const zip::PackageArchive& package, std::u16string_view name, Stream& target) const;
     void LoadEntry(std::u16string_view name, Stream& target) const;
     Bitmap LoadPictureFrom(const zip::PackageArchive& package, std::u16string_view name) const;
@@ -50,6 +69,14 @@ public:
 
     std::size_t GameCount() const { return games_.size(); }
     GameDescription& GameAt(std::size_t index) const { return *games_.at(index); }
+    // The game and language packages the start-up scan left out, in the order they were found
+    // (games first); what the program shows after its intro.
+    const std::vector<LeftOutPackage>& LeftOutPackages() const { return leftOut_; }
+    // All of them in one text, a line each; empty when none was left out.
+    std::u16string LeftOutMessage() const;
+    // True when `package` is one of the game packages.
+    bool IsGamePackage(const zip::PackageArchive& package) const;
+
     std::size_t LanguageCount() const { return languages_.size(); }
     Language& LanguageAt(std::size_t index) const { return *languages_.at(index); }
     // The current language, or nullptr when none is chosen or none exists.
@@ -66,10 +93,13 @@ public:
 private:
     PackageManager() = default;
     const zip::PackageArchive& PackageFor(std::u16string_view name) const;
+    // Remembers a package the scan leaves out and says so on standard error.
+    void LeaveOut(std::u16string file, std::u16string reason, bool isLanguage);
 
     std::unique_ptr<zip::PackageArchive> basePackage_;
     std::vector<std::unique_ptr<GameDescription>> games_;
     std::vector<std::unique_ptr<Language>> languages_;
+    std::vector<LeftOutPackage> leftOut_;
     std::int32_t ownLanguageIndex_ = -1;
     std::int32_t* languageIndex_ = &ownLanguageIndex_;
 };

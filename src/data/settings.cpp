@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 #include "core/file_system.h"
+#include "core/notice.h"
 #include "core/stream.h"
 #include "core/text.h"
 #include "data/config_text.h"
@@ -58,6 +61,20 @@ void ForEachKey(SettingsType& s, Visitor&& visit) {
 // shortcuts ShortCut (std::uint16_t).
 static_assert(!std::is_same_v<ShortCut, std::int32_t> && !std::is_same_v<ShortCut, bool>);
 
+// A line of the file as a message quotes it: in UTF-8 (the file is Windows-1252), control
+// bytes as "?", and a long line cut short, so that any file makes a readable message.
+std::string Shown(const std::string& line) {
+    constexpr std::size_t kLongest = 60;
+    std::string text = line.substr(0, kLongest);
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 32) {
+            c = '?';
+        }
+    }
+    text = Utf16ToUtf8(Cp1252ToUtf16(text));
+    return line.size() > kLongest ? text + "..." : text;
+}
+
 }  // namespace
 
 std::string SettingsFilePath(const std::string& programDirectory) {
@@ -81,31 +98,61 @@ void Settings::Load() {
     if (filePath_.empty()) {
         return;
     }
+    CheckKeeping();
     try {
         FileStream file(filePath_, FileStream::Mode::Read);
         if (!file.IsOpen()) {
             return;
         }
-        TextConfigReader reader(file);
+        // A hand-edited file loses only its bad lines, never the good ones around them.
+        TextConfigReader reader(file, StrayEnd::Skipped);
         ReadFrom(reader);
+        std::vector<ConfigLineProblem> problems = reader.LineProblems();
+        std::stable_sort(problems.begin(), problems.end(),
+                         [](const auto& a, const auto& b) { return a.Line < b.Line; });
+        for (const ConfigLineProblem& problem : problems) {
+            Notice(filePath_ + ", line " + std::to_string(problem.Line) + ": \"" + Shown(problem.Text) + "\": " +
+                   problem.Reason);
+        }
     } catch (const std::exception&) {
         // A file that cannot be read leaves the fields as they were.
     }
 }
 
+void Settings::TellKeepProblem(std::string problem) {
+    keepProblem_ = std::move(problem);
+    if (!keepProblemTold_) {
+        keepProblemTold_ = true;
+        Notice(keepProblem_);
+    }
+}
+
+bool Settings::CheckKeeping() {
+    std::string problem = ReplaceProblem(filePath_);
+    if (problem.empty()) {
+        return true;
+    }
+    TellKeepProblem("the settings will not be kept: " + filePath_ + " " + problem);
+    return false;
+}
+
 void Settings::Save() {
-    if (filePath_.empty()) {
+    if (filePath_.empty() || !CheckKeeping()) {
         return;
     }
+    bool written = false;
     try {
         MemoryStream content;
         TextConfigWriter writer(content);
         WriteTo(writer);
-        if (MakeDirectories(DirectoryOf(filePath_))) {
-            ReplaceFile(filePath_, {content.Data(), content.Length()});
-        }
+        written = MakeDirectories(DirectoryOf(filePath_)) && ReplaceFile(filePath_, {content.Data(), content.Length()});
     } catch (const std::exception&) {
-        // A file that cannot be written is simply not written.
+        // Reported below like any other failure to write.
+    }
+    if (written) {
+        keepProblem_.clear();
+    } else {
+        TellKeepProblem("the settings could not be written to " + filePath_);
     }
 }
 
@@ -123,7 +170,8 @@ void Settings::WriteTo(ConfigWriter& writer) const {
 }
 
 void Settings::ReadFrom(ConfigReader& reader) {
-    ForEachKey(*this, [&reader](const char* name, auto& field) {
+    auto* tree = dynamic_cast<ConfigTree*>(&reader);
+    ForEachKey(*this, [&reader, tree](const char* name, auto& field) {
         using Field = std::decay_t<decltype(field)>;
         if constexpr (std::is_same_v<Field, bool>) {
             field = reader.ReadBoolean(name, field);
@@ -132,12 +180,28 @@ void Settings::ReadFrom(ConfigReader& reader) {
             ShortCut parsed = ParseShortCut(Cp1252ToUtf16(text));
             if (parsed != 0) {
                 field = parsed;
+            } else if (tree != nullptr && !text.empty()) {
+                tree->ReportLine(name, "names no key, the shortcut stays as it was");
             }
         } else {
             field = reader.ReadInteger(name, field);
         }
     });
     LcdShadow = std::clamp(LcdShadow, 0, kMaxLcdShadow);
+    if (tree != nullptr) {
+        // The file holds only the keys above, at the top level; anything else is a typing
+        // mistake the user should hear of.
+        for (const auto& child : tree->Root().Children()) {
+            bool known = false;
+            ForEachKey(*this, [&](const char* name, const auto&) {
+                known = known || tree->Root().FindChild(name) == child.get();
+            });
+            if (!known && !child->Name().empty()) {
+                tree->ReportNode(*child, child->IsGroup ? "the settings have no groups, ignored"
+                                                        : "no such setting, ignored");
+            }
+        }
+    }
 }
 
 void Settings::ApplyDisplay() {

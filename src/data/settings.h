@@ -31,12 +31,16 @@ public:
     // Every field at its default. `filePath` is the file that Load and Save use.
     explicit Settings(std::string filePath = {});
 
-    // Reads the file when it exists; every error is swallowed and leaves the fields as they
-    // were, so a missing or damaged file means the current values.
+    // Reads the file when it exists; a missing or unreadable file means the current values.
+    // Lines ended by CR LF or LF alone are read; every line that cannot be read (no value
+    // line, an unknown name, a value that does not convert, an "end" of no group) leaves its
+    // field as it was and is named with its number once on standard error. Also finds out
+    // whether the settings can be kept (see KeepProblem) and says so there when not.
     void Load();
     // Writes the whole file to a temporary file beside it and renames it over the old one, so
     // the old file stays intact when writing fails. Errors are swallowed; the directory is
-    // created when missing.
+    // created when missing. A read-only file is left as it is. The first time the settings
+    // cannot be kept, standard error says so.
     void Save();
     // Every key at the top level, in the fixed order.
     void WriteTo(ConfigWriter& writer) const;
@@ -47,6 +51,11 @@ public:
     void ApplyDisplay();
 
     const std::string& FilePath() const { return filePath_; }
+    // Why the settings will not be kept at exit, as one sentence for the user (the file is
+    // read-only, no directory for it can be written, writing it failed); empty while they can
+    // be kept. Known after Load or Save.
+    const std::string& KeepProblem() const { return keepProblem_; }
+    bool CanKeep() const { return keepProblem_.empty(); }
 
     std::int32_t GameIndex = 0;
     std::int32_t LanguageIndex = -1;  // -1: not chosen yet, the system locale decides
@@ -93,7 +102,14 @@ public:
     SoundComponent* Sound = nullptr;
 
 private:
+    // Finds out whether the file can be written and says so once when it cannot; true when
+    // it can.
+    bool CheckKeeping();
+    void TellKeepProblem(std::string problem);
+
     std::string filePath_;
+    std::string keepProblem_;
+    bool keepProblemTold_ = false;
 };
 
 // The sound-buffer volume for a volume in percent, in hundredths of a decibel: 0 at 100 %,

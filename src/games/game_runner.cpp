@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/fatal_error.h"
+#include "data/game_load_error.h"
 #include "data/package_manager.h"
 #include "data/settings.h"
 #include "data/wave.h"
@@ -18,12 +19,18 @@ namespace {
 
 constexpr std::uint32_t kTickMs = 10;
 
+GameConfig DescriptionOf(const zip::PackageArchive& package) {
+    GameConfig config;
+    LoadingFromGame(package, [&] { config = ReadGameConfig(package); });
+    return config;
+}
+
 }  // namespace
 
 GameRunner::GameRunner(const zip::PackageArchive& package, ScoreBook* scores)
-    : Package(&package), Config(ReadGameConfig(package)) {
+    : Package(&package), Config(DescriptionOf(package)) {
     if (!DriverRegistry::FindDriver(Config.GameId, Driver)) {
-        Fatal(u"Cannot find module ", Config.GameId);
+        LoadingFromGame(package, [&] { Fatal(u"Cannot find module ", Config.GameId); });
     }
     Driver.Init();
     if (scores != nullptr && Driver.BestScores != nullptr) {
@@ -60,12 +67,7 @@ void GameRunner::LoadSounds(WaveSink& waves) {
     for (SoundEntry& sound : Config.Sounds) {
         sound.WaveIndex = waves.Add();
         Wave wave;
-        try {
-            LoadPackageSound(*Package, sound.FileName, wave);
-        } catch (const std::exception&) {
-            // A missing entry is as fatal as a damaged one, and named the same way.
-            Fatal(u"Cannot load wave-file ", sound.FileName);
-        }
+        LoadingFromGame(*Package, [&] { LoadPackageSound(*Package, sound.FileName, wave); });
         waves.Fill(sound.WaveIndex, wave);
     }
 }

@@ -26,9 +26,10 @@ class PackageArchive;
 class GameRunner {
 public:
     // Reads the package's description, binds the driver of its game id and runs its Init, and
-    // creates the timer with a 10 ms interval at the finest resolution, not yet running. Fatal
-    // "Cannot find config file in zip-file" without a description, "Cannot find module " + id
-    // for an id no driver serves. With a score book, the logic starts with the best scores the
+    // creates the timer with a 10 ms interval at the finest resolution, not yet running. A
+    // GameLoadError naming the package when the description cannot be read ("Cannot find config
+    // file in zip-file" when there is none) or no driver serves its id ("Cannot find module " +
+    // id). With a score book, the logic starts with the best scores the
     // book holds for its game id, and the book follows them from then on (KeepBestScores).
     explicit GameRunner(const zip::PackageArchive& package, ScoreBook* scores = nullptr);
     // Frees the timer first, so no tick can arrive, then hands the best scores to the book,
@@ -43,8 +44,9 @@ public:
     std::unique_ptr<TickTimer> Timer;
 
     // Empties the list and fills it with the game's sounds in the description's order, noting
-    // each sound's item in its entry. Fatal "Cannot load wave-file " + name for any sound that
-    // cannot be had.
+    // each sound's item in its entry. A GameLoadError naming the package and the package's own
+    // reason for a sound that cannot be had ("File not found in zip-archive " + name for a
+    // missing one, "Cannot load wave-file " + name for one that does not decode).
     void LoadSounds(WaveSink& waves);
     // Plays the first sound whose code is `code` at the volume of the settings, over any copy
     // still playing. Nothing for NoSound, a code without a sound, or game sound turned off.

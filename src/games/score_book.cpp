@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/file_system.h"
+#include "core/notice.h"
 #include "core/stream.h"
 #include "core/text.h"
 #include "data/config_text.h"
@@ -77,6 +78,13 @@ void ScoreBook::LoadFrom(std::span<const std::uint8_t> bytes) {
 
 bool ScoreBook::Save() {
     if (filePath_.empty()) {
+        return false;
+    }
+    if (std::string problem = ReplaceProblem(filePath_); !problem.empty()) {
+        if (!problemTold_) {
+            problemTold_ = true;
+            Notice("the best scores will not be kept: " + filePath_ + " " + problem);
+        }
         return false;
     }
     try {

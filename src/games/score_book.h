@@ -23,7 +23,8 @@ public:
     // Reads the scores from the bytes of a file (what Load does with the file's contents).
     void LoadFrom(std::span<const std::uint8_t> bytes);
     // Writes every game with a best score above 0 (atomic replace, as the settings file).
-    // False when the file could not be written; the book then stays unsaved.
+    // False when the file could not be written; the book then stays unsaved. A read-only file
+    // is left as it is, and standard error says once that the scores will not be kept.
     bool Save();
     // Writes only when something changed since the last successful Save or Load.
     void SaveIfChanged();
@@ -41,6 +42,7 @@ private:
     std::string filePath_;
     std::map<std::u16string, ModeScores, std::less<>> entries_;
     bool changed_ = false;
+    bool problemTold_ = false;
 };
 
 // Scores.cfg in the directory of the settings file.

@@ -5,8 +5,10 @@
 #include <string>
 #include <utility>
 
+#include "core/notice.h"
 #include "core/text.h"
 #include "data/game_config.h"
+#include "data/game_load_error.h"
 #include "data/package_manager.h"
 #include "data/settings.h"
 #include "data/shortcut.h"
@@ -17,6 +19,7 @@
 #include "platform/input.h"
 #include "platform/sound.h"
 #include "ui/pad_bindings.h"
+#include "screens/game_select_screen.h"
 #include "ui/screen_manager.h"
 
 namespace bk {
@@ -123,28 +126,66 @@ std::int32_t GameScreen::DeviceTop() const {
     return runner_ ? m.BufferHeight() - runner_->DeviceHeightOnDisplay(m.BufferHeight()) : m.BufferHeight();
 }
 
-void GameScreen::BeginDevicePictures() {
+bool GameScreen::BeginDevicePictures() {
     if (!runner_) {
         view_.Clear();
-        return;
+        return true;
     }
     ScreenManager& m = Manager();
     PackageManager& packages = m.Packages;
     const zip::PackageArchive& package = *runner_->Package;
-    view_.BeginPictures(
-        runner_->Config,
-        [&packages, &package](std::u16string_view name) { return packages.LoadPictureFrom(package, name); },
-        m.BufferWidth(), m.BufferHeight(), m.Config.HighQualityScaling);
+    try {
+        view_.BeginPictures(
+            runner_->Config,
+            [&packages, &package](std::u16string_view name) { return packages.LoadPictureFrom(package, name); },
+            m.BufferWidth(), m.BufferHeight(), m.Config.HighQualityScaling);
+    } catch (const GameLoadError& error) {
+        GameFailed(LoadedGameIndex, error);
+        return false;
+    }
+    return true;
 }
 
-void GameScreen::LoadDevicePicture(std::size_t segment) {
-    if (runner_) {
-        view_.LoadSegmentPicture(segment);
+bool GameScreen::LoadDevicePicture(std::size_t segment) {
+    if (!runner_) {
+        return true;
     }
+    try {
+        view_.LoadSegmentPicture(segment);
+    } catch (const GameLoadError& error) {
+        GameFailed(LoadedGameIndex, error);
+        return false;
+    }
+    return true;
 }
 
 void GameScreen::FinishDevicePictures() {
     view_.FinishPictures();
+}
+
+void GameScreen::DropGame() {
+    SetActiveWidget(nullptr);
+    for (DeviceButton* button : DeviceButtons) {
+        FreeWidget(button);
+    }
+    DeviceButtons.clear();
+    view_.Clear();
+    runner_.reset();
+    LoadedGameIndex = -1;
+    Segments.clear();
+    PreviousSegments.clear();
+}
+
+void GameScreen::GameFailed(std::int32_t gameIndex, const GameLoadError& error) {
+    DropGame();
+    ScreenManager& m = Manager();
+    // The index is the one Activate checked, so the game exists.
+    GameDescription& game = m.Packages.GameAt(static_cast<std::size_t>(gameIndex));
+    game.LoadProblem = error.Message();
+    bk::Notice(Utf16ToUtf8(error.Message()) + "; " + Utf16ToUtf8(TrimSpaces(m.LocalText(game.Name))) +
+           " cannot be played and is left out for this run");
+    m.Message = CannotPlayMessage(m, game);
+    m.ShowGameSelection();
 }
 
 void GameScreen::Activate() {
@@ -158,24 +199,25 @@ void GameScreen::Activate() {
     if (gameIndex < 0 || static_cast<std::size_t>(gameIndex) >= m.Packages.GameCount()) {
         return;  // the selection screens keep the index valid; nothing to start otherwise
     }
-    SetActiveWidget(nullptr);
-    for (DeviceButton* button : DeviceButtons) {
-        FreeWidget(button);
+    DropGame();
+    try {
+        runner_ =
+            std::make_unique<GameRunner>(m.Packages.GameAt(static_cast<std::size_t>(gameIndex)).Package(), m.Scores);
+        if (m.Links().GameSounds != nullptr) {
+            runner_->LoadSounds(*m.Links().GameSounds);
+        }
+    } catch (const GameLoadError& error) {
+        GameFailed(gameIndex, error);
+        return;
     }
-    DeviceButtons.clear();
-    view_.Clear();
-    runner_.reset();
-    runner_ = std::make_unique<GameRunner>(m.Packages.GameAt(static_cast<std::size_t>(gameIndex)).Package(), m.Scores);
     runner_->Timer->SetOnTimer([this] { Tick(); });
-    if (m.Links().GameSounds != nullptr) {
-        runner_->LoadSounds(*m.Links().GameSounds);
-    }
     Segments.assign(runner_->Config.Segments.size(), 0);
     PreviousSegments.assign(runner_->Config.Segments.size(), 0);
+    // The picture steps name the game they drop by this index.
+    LoadedGameIndex = gameIndex;
     m.ShowScreen(LoadingScreenIndex);
     SetActiveWidget(nullptr);
     CreateDeviceButtons();
-    LoadedGameIndex = gameIndex;
     AutoplayMask = 0;
     FirstTickPending = true;
     ResumeKeptGame();

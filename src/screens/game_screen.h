@@ -17,6 +17,7 @@
 
 namespace bk {
 
+class GameLoadError;
 class GameRunner;
 class GameScreen;
 
@@ -61,8 +62,10 @@ public:
     const DeviceView& View() const { return view_; }
     // The steps that prepare the running game's pictures for the display as it is now (the
     // loading screen's, or the loader's after a change of display); nothing without a game.
-    void BeginDevicePictures();
-    void LoadDevicePicture(std::size_t segment);
+    // False when the game's package failed: the game is gone (see Activate) and the caller
+    // stops.
+    bool BeginDevicePictures();
+    bool LoadDevicePicture(std::size_t segment);
     void FinishDevicePictures();
     ButtonMask KeyboardMask = 0;
     ButtonMask JoystickMask = 0;
@@ -101,6 +104,10 @@ public:
     // How long a notice shows.
     static constexpr std::chrono::milliseconds kNoticeTime{2000};
 
+    // Starts the selected game unless it is the one already running. When its package fails
+    // while it loads, here or in the picture steps, the game is dropped: it is marked
+    // unavailable, the player is back on the game selection with a message that names the
+    // game, its package and what is wrong, and the program goes on.
     void Activate() override;
     void Draw() override;
     void KeyDown(VirtualKey& key, ShiftState shift) override;
@@ -118,6 +125,8 @@ private:
     void ShowNotice(std::u16string text);
     // The band above the device where notices show, in back-buffer pixels.
     Rect NoticeRect() const;
+    void DropGame();
+    void GameFailed(std::int32_t gameIndex, const GameLoadError& error);
 
     std::unique_ptr<GameRunner> runner_;
     DeviceView view_;

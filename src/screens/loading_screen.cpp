@@ -51,6 +51,12 @@ void LoadingScreen::Draw() {
     }
 }
 
+void LoadingScreen::Abandon() {
+    // The game screen has dropped the game and put the player back on the selection.
+    busy_ = false;
+    LoadStep = 4;
+}
+
 void LoadingScreen::Step() {
     ScreenManager& m = Manager();
     GameScreen& game = GameScreenOf(m);
@@ -59,12 +65,18 @@ void LoadingScreen::Step() {
             LoadStep = 1;
             break;
         case 1:
-            game.BeginDevicePictures();
+            if (!game.BeginDevicePictures()) {
+                Abandon();
+                break;
+            }
             LoadStep = 2;
             break;
         case 2:
             if (LoadedSegments < Total()) {
-                game.LoadDevicePicture(static_cast<std::size_t>(LoadedSegments));
+                if (!game.LoadDevicePicture(static_cast<std::size_t>(LoadedSegments))) {
+                    Abandon();
+                    break;
+                }
                 ++LoadedSegments;
             } else {
                 LoadStep = 3;

@@ -27,6 +27,8 @@ public:
 private:
     std::int32_t Total() const;
     void Step();
+    // Stops after a step whose game failed.
+    void Abandon();
 
     bool busy_ = false;
     bool firstFrame_ = true;

@@ -146,6 +146,11 @@ public:
     StringTable& Texts;
     PackageManager& Packages;
 
+    // What the player should know before going on (packages left out at start, a game that
+    // failed to load): the game selection shows it over itself until a key or a click
+    // dismisses it. Paragraphs split by LF, the first one the heading; empty when none.
+    std::u16string Message;
+
     // The canvas's picture ids and placements.
     MenuPictureIds& Pictures;
     std::vector<Rect>& PicturePlacements;

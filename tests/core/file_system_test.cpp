@@ -138,5 +138,40 @@ TEST_F(FileSystemTest, ReplaceLeavesTheNewFileOrTheOldOneAndNothingElse) {
     EXPECT_FALSE(ReplaceFile((dir_ / "absent" / "x.cfg").string(), bytes));
 }
 
+TEST_F(FileSystemTest, ReplacedFileKeepsItsPermissionBits) {
+    const fs::path path = dir_ / "Scores.cfg";
+    const std::vector<std::uint8_t> bytes = {'x'};
+    for (fs::perms perms : {fs::perms::owner_read | fs::perms::owner_write,
+                            fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read}) {
+        Write(path, "old");
+        fs::permissions(path, perms);
+        ASSERT_TRUE(ReplaceFile(path.string(), bytes));
+        EXPECT_EQ(fs::status(path).permissions(), perms);
+        EXPECT_EQ(Read(path), "x");
+    }
+}
+
+TEST_F(FileSystemTest, ReplaceProblemSaysWhyAFileShouldNotBeReplaced) {
+    Write(dir_ / "writable.cfg", "");
+    Write(dir_ / "locked.cfg", "");
+    fs::permissions(dir_ / "locked.cfg", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    Write(dir_ / "file", "");
+    fs::create_directory(dir_ / "folder.cfg");
+    const struct {
+        fs::path path;
+        std::string problem;
+    } cases[] = {
+        {dir_ / "writable.cfg", ""},
+        {dir_ / "new.cfg", ""},
+        {dir_ / "to" / "be" / "made.cfg", ""},  // its directories can be made
+        {dir_ / "locked.cfg", "is read-only"},
+        {dir_ / "folder.cfg", "is not a file"},
+        {dir_ / "file" / "sub" / "x.cfg", "cannot be created: " + (dir_ / "file").string() + " is not a directory"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReplaceProblem(c.path.string()), c.problem) << c.path;
+    }
+}
+
 }  // namespace
 }  // namespace bk

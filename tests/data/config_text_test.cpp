@@ -25,8 +25,8 @@ std::string Written(const std::function<void(TextConfigWriter&)>& write) {
 
 // A text reader over the given file contents.
 struct Parsed {
-    explicit Parsed(const std::string& text)
-        : stream(std::vector<std::uint8_t>(text.begin(), text.end())), reader(stream) {}
+    explicit Parsed(const std::string& text, StrayEnd strayEnd = StrayEnd::Fails)
+        : stream(std::vector<std::uint8_t>(text.begin(), text.end())), reader(stream, strayEnd) {}
     MemoryStream stream;
     TextConfigReader reader;
 };
@@ -316,28 +316,70 @@ TEST(TextConfigTest, GroupWithEmptyNameDoesNotReadBack) {
     r.LeaveGroup();
 }
 
-TEST(TextConfigTest, OnlyCrLfEndsALine) {
-    // LF-only files are one single line.
-    Parsed lf("a = 1\nb = 2\n");
-    EXPECT_EQ(lf.reader.ReadInteger("a", 9), 0);
-    EXPECT_EQ(lf.reader.ReadInteger("b", 9), 9);
-    EXPECT_EQ(lf.reader.Root().Children().size(), 1u);
+TEST(TextConfigTest, LinesEndAtCrLfOrAtLfAlone) {
+    // The writer's CR LF, an editor's LF, and a file edited with both read the same.
+    for (const char* text : {"a = 1\r\nb = 2\r\n", "a = 1\nb = 2\n", "a = 1\nb = 2\r\n", "a = 1\r\nb = 2"}) {
+        SCOPED_TRACE(text);
+        Parsed parsed(text);
+        EXPECT_EQ(parsed.reader.ReadInteger("a", 9), 1);
+        EXPECT_EQ(parsed.reader.ReadInteger("b", 9), 2);
+        EXPECT_EQ(parsed.reader.Root().Children().size(), 2u);
+        EXPECT_TRUE(parsed.reader.LineProblems().empty());
+    }
 
+    // A lone CR stays in its line, and only the one CR before an LF goes with it.
     Parsed cr("a = 1\rb = 2\r\n");
     EXPECT_EQ(cr.reader.ReadString("a", "?"), "\rb = ");
+    Parsed twoCr("s = \"x\"\r\r\n");
+    EXPECT_EQ(twoCr.reader.Root().FindChild("s")->Value, "\"x\"\r");
 
-    // No CR LF at the end still makes a line; an empty file makes none.
-    Parsed last("a = 1\r\nb = 2");
-    EXPECT_EQ(last.reader.ReadInteger("b", 0), 2);
     Parsed empty("");
     EXPECT_TRUE(empty.reader.Root().Children().empty());
 
-    // A CR LF is found wherever the reading chunks happen to split it.
-    for (std::size_t length : {16382u, 16383u, 16384u, 40000u}) {
-        std::string longLine = "a = " + std::string(length - 4, 'x');
-        Parsed split(longLine + "\r\nb = 2\r\n");
-        EXPECT_EQ(split.reader.ReadInteger("b", 0), 2) << length;
-        EXPECT_EQ(split.reader.Root().FindChild("a")->Value.size(), length - 4) << length;
+    // A line end is found wherever the reading chunks happen to split it.
+    for (const char* end : {"\r\n", "\n"}) {
+        for (std::size_t length : {16382u, 16383u, 16384u, 40000u}) {
+            std::string longLine = "a = " + std::string(length - 4, 'x');
+            Parsed split(longLine + end + "b = 2" + end);
+            EXPECT_EQ(split.reader.ReadInteger("b", 0), 2) << length;
+            EXPECT_EQ(split.reader.Root().FindChild("a")->Value.size(), length - 4) << length;
+            EXPECT_EQ(split.reader.Root().FindChild("b")->Line, 2u) << length;
+        }
+    }
+}
+
+TEST(TextConfigTest, LinesThatCannotBeReadAreNamedOnceByNumber) {
+    Parsed parsed(
+        "a = 1\n"
+        "\n"                 // an empty line is no problem
+        "  just words\r\n"  // 3
+        "n = 1x\n"           // 4: read twice below, named once
+        "group G\n"
+        "  f = 1.5.5\n"      // 6
+        "end\n"
+        "end\n"              // 8: closes no group, skipped
+        "b = 2\n"
+        "w = 70000\n",       // 10: cut to the width of a word, not a problem
+        StrayEnd::Skipped);
+    TextConfigReader& r = parsed.reader;
+    EXPECT_EQ(r.ReadInteger("n", 5), 0);
+    EXPECT_FALSE(r.ReadBoolean("n", true));
+    EXPECT_EQ(r.ReadInteger("b", 0), 2);
+    EXPECT_EQ(r.ReadWord("w", 0), 70000 % 65536);
+    r.EnterGroup("G");
+    EXPECT_EQ(r.ReadDouble("f", 0.5), 0.5);
+    r.LeaveGroup();
+
+    struct Expected {
+        std::size_t line;
+        std::string text;
+    };
+    const Expected expected[] = {{3, "just words"}, {8, "end"}, {4, "n = 1x"}, {6, "f = 1.5.5"}};
+    ASSERT_EQ(r.LineProblems().size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(r.LineProblems()[i].Line, expected[i].line) << i;
+        EXPECT_EQ(r.LineProblems()[i].Text, expected[i].text) << i;
+        EXPECT_FALSE(r.LineProblems()[i].Reason.empty()) << i;
     }
 }
 
@@ -413,6 +455,11 @@ TEST(TextConfigTest, EndWithoutGroupFailsOnlyWhenLinesFollow) {
         SCOPED_TRACE(text);
         EXPECT_THROW(Parsed parsed(text), ConfigError);
     }
+    // A reader told to skip such an "end" reads on at the top level.
+    Parsed skipped("group G\r\nend\r\nend\r\nx = 3\r\n", StrayEnd::Skipped);
+    EXPECT_EQ(skipped.reader.ReadInteger("x", 0), 3);
+    ASSERT_EQ(skipped.reader.LineProblems().size(), 1u);
+    EXPECT_EQ(skipped.reader.LineProblems()[0].Line, 3u);
 }
 
 TEST(TextConfigTest, DeepNestingLoadsAndFrees) {

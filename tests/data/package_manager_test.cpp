@@ -5,17 +5,24 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 
+#include "core/captured_notices.h"
 #include "core/fatal_error.h"
 #include "core/file_system.h"
+#include "core/text.h"
 #include "core/stream.h"
 #include "data/string_table.h"
 #include "data/wave.h"
 #include "data/game_config.h"
+#include "data/game_load_error.h"
 #include "data/language.h"
+#include "data/zip/package_archive.h"
 #include "pack/encoders.h"
 #include "pack/zip_writer.h"
 
@@ -89,6 +96,11 @@ protected:
                    std::map<std::string, Bytes> extra = {}) {
         extra.emplace("Game.cfg", Description(id, model));
         WritePackage(dir_ / "Games" / file, extra);
+    }
+    void WriteFile(const fs::path& path, const Bytes& bytes) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
     }
     std::u16string FatalMessage(const std::function<void()>& body) {
         try {
@@ -213,31 +225,153 @@ TEST_F(PackageManagerTest, PicturesAndSoundsPlainAndPacked) {
     }
 }
 
-TEST_F(PackageManagerTest, EveryFatalMessageNamesWhatFailed) {
-    // No packages at all: the base package looks empty, and there are no games.
-    EXPECT_EQ(FatalMessage([&] { PackageManager::Create(Dir()); }), u"Cannot find games-files");
+TEST_F(PackageManagerTest, ABrokenGamePackageIsLeftOutAndNamedOnce) {
+    CapturedNotices notices;
+    WriteBase();
+    WriteGame("good.bkz", "EG26_Egg", "SModelEG26");
+    WriteGame("half.bkz", "FR27_Fire", "SModelFR27", {{"Device.bmp", Bytes(4000, 7)}});
+    fs::resize_file(dir_ / "Games" / "half.bkz", fs::file_size(dir_ / "Games" / "half.bkz") / 2);
+    WriteFile(dir_ / "Games" / "random.bkz", B("these bytes were never a ZIP archive, not even a short one"));
+    WriteFile(dir_ / "Games" / "empty.BKZ", {});
+    WritePackage(dir_ / "Games" / "nocfg.bkz", {{"readme.txt", B("x")}});
+    Bytes cut = Description("OC22_Octopus", "SModelOC22");
+    cut.resize(30);
+    WritePackage(dir_ / "Games" / "short.bkz", {{"G.CFG", cut}});
 
+    auto manager = PackageManager::Create(Dir());
+    ASSERT_EQ(manager->GameCount(), 1u);
+    EXPECT_EQ(manager->GameAt(0).Model, u"SModelEG26");
+
+    const std::map<std::u16string, std::u16string> expected = {
+        {u"Games/half.bkz", u"cut short or damaged: the ZIP directory at its end is missing"},
+        {u"Games/random.bkz", u"not a ZIP archive"},
+        {u"Games/empty.BKZ", u"empty file"},
+        {u"Games/nocfg.bkz", u"Cannot find config file in zip-file"},
+        {u"Games/short.bkz",
+         u"Cannot read the game's description: configuration data ends before the value is complete"},
+    };
+    std::map<std::u16string, std::u16string> leftOut;
+    for (const LeftOutPackage& left : manager->LeftOutPackages()) {
+        EXPECT_FALSE(left.IsLanguage);
+        leftOut[left.File] = left.Reason;
+    }
+    EXPECT_EQ(leftOut, expected);
+    // Each named once on standard error, and all of them in the one message for the program.
+    ASSERT_EQ(notices.Texts().size(), expected.size());
+    for (const auto& [file, reason] : expected) {
+        std::string line = Utf16ToUtf8(file + u": " + reason) + "; the game is left out";
+        EXPECT_EQ(std::count(notices.Texts().begin(), notices.Texts().end(), line), 1) << line;
+        EXPECT_NE(manager->LeftOutMessage().find(file + u": " + reason), std::u16string::npos);
+    }
+}
+
+TEST_F(PackageManagerTest, OnlyWhenNoGameIsLeftDoesTheProgramEnd) {
+    CapturedNotices notices;
+    WriteBase();
+    WriteFile(dir_ / "Games" / "EG26_Egg.bkz", {});
+    EXPECT_EQ(FatalMessage([&] { PackageManager::Create(Dir()); }), u"Cannot find games-files");
+    EXPECT_EQ(notices.Texts(), std::vector<std::string>{"Games/EG26_Egg.bkz: empty file; the game is left out"});
+}
+
+TEST_F(PackageManagerTest, AMissingOrBrokenBasePackageIsNamed) {
+    WriteGame("g.bkz", "EG26_Egg", "SModelEG26");
+    const fs::path base = dir_ / "Base" / "Base.bkz";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::u16string message;
+    };
+    const Case cases[] = {
+        {"no Base folder", [&] { fs::remove_all(dir_ / "Base"); }, u"Base/Base.bkz: not found"},
+        {"no Base.bkz", [&] { fs::create_directories(dir_ / "Base"); }, u"Base/Base.bkz: not found"},
+        {"empty", [&] { WriteFile(base, {}); }, u"Base/Base.bkz: empty file"},
+        {"not a ZIP archive", [&] { WriteFile(base, B("Font.inf and Strings.txt were here")); },
+         u"Base/Base.bkz: not a ZIP archive"},
+        {"a folder", [&] { fs::create_directories(base); }, u"Base/Base.bkz: a directory, not a file"},
+        {"no Strings.txt", [&] { WritePackage(base, {{"Font.inf", B("x")}}); },
+         u"Base/Base.bkz: Cannot find strings file in zip-file"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir_ / "Base");
+        c.make();
+        EXPECT_EQ(FatalMessage([&] { PackageManager::Create(Dir()); }), c.message) << c.what;
+    }
+}
+
+TEST_F(PackageManagerTest, ABrokenLanguageIsLeftOutAndEnglishTakesItsPlace) {
+    CapturedNotices notices;
+    WriteBase();
+    WriteGame("g.bkz", "EG26_Egg", "SModelEG26");
+    WriteFile(dir_ / "Base" / "de.bkz", B("Deutsch"));
+    WritePackage(dir_ / "Base" / "fr.bkz", {{"Font.inf", B("x")}});
+    auto manager = PackageManager::Create(Dir());
+    ASSERT_EQ(manager->LanguageCount(), 1u);
+    EXPECT_EQ(manager->LanguageAt(0).Name, u"English");
+    EXPECT_EQ(manager->DefaultLanguageIndex(0x0407), 0);
+
+    std::map<std::u16string, std::u16string> leftOut;
+    for (const LeftOutPackage& left : manager->LeftOutPackages()) {
+        EXPECT_TRUE(left.IsLanguage);
+        leftOut[left.File] = left.Reason;
+    }
+    const std::map<std::u16string, std::u16string> expected = {
+        {u"Base/de.bkz", u"not a ZIP archive"},
+        {u"Base/fr.bkz", u"Cannot find strings file in zip-file"},
+    };
+    EXPECT_EQ(leftOut, expected);
+    std::vector<std::string> said = notices.Texts();
+    std::sort(said.begin(), said.end());
+    EXPECT_EQ(said, (std::vector<std::string>{
+                        "Base/de.bkz: not a ZIP archive; the language is left out, its players get English instead",
+                        "Base/fr.bkz: Cannot find strings file in zip-file; the language is left out, its players "
+                        "get English instead"}));
+}
+
+TEST_F(PackageManagerTest, AGamesPiecesFailAsAGameLoadErrorNamingItsPackage) {
+    WriteBase({{"Intro.bmp", B("BMnonsense")}});
+    WriteGame("g.bkz", "EG26_Egg", "SModelEG26",
+              {{"Device.bmp", B("BMnonsense")}, {"Sounds/Beep.wav", B("RIFFnonsense")}});
+    auto manager = PackageManager::Create(Dir());
+    const zip::PackageArchive& game = manager->GameAt(0).Package();
+    EXPECT_TRUE(manager->IsGamePackage(game));
+    EXPECT_FALSE(manager->IsGamePackage(manager->BasePackage()));
+    struct Case {
+        std::function<void()> body;
+        std::u16string reason;
+    };
+    Wave wave;
+    MemoryStream stream;
+    const Case cases[] = {
+        {[&] { manager->LoadPictureFrom(game, u"Pressed.bmp"); }, u"File not found in zip-archive Pressed.bmp"},
+        {[&] { manager->LoadPictureFrom(game, u"Device.bmp"); }, u"Cannot load graphic-file Device.bmp"},
+        {[&] { manager->LoadSoundFrom(game, u"Sounds/Beep.wav", wave); }, u"Cannot load wave-file Sounds/Beep.wav"},
+        {[&] { manager->ExtractEntry(game, u"Sounds/Roll1.wav", stream); },
+         u"File not found in zip-archive Sounds/Roll1.wav"},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.body();
+            ADD_FAILURE() << Utf16ToUtf8(c.reason);
+        } catch (const GameLoadError& e) {
+            EXPECT_EQ(e.PackageFile(), u"Games/g.bkz");
+            EXPECT_EQ(e.Reason(), c.reason);
+        }
+    }
+    // The base package's pieces stay the program's plain fatal error.
+    try {
+        manager->LoadPicture(u"Intro.bmp");
+        ADD_FAILURE() << "Intro.bmp loaded";
+    } catch (const GameLoadError&) {
+        ADD_FAILURE() << "a base picture failed as a game";
+    } catch (const FatalError& e) {
+        EXPECT_EQ(e.Message(), u"Cannot load graphic-file Intro.bmp");
+    }
+}
+
+TEST_F(PackageManagerTest, EveryFatalMessageNamesWhatFailed) {
     WriteBase({{"Bad.bmp", B("BMnonsense")}, {"Bad.wav", B("RIFFnonsense")}, {"Odd.jpeg", B("x")},
                {"Junk.bmp", B("not packed at all")}});
-    WriteGame("nocfg.bkz", "", "", {});
-    fs::remove(dir_ / "Games" / "nocfg.bkz");
-    WritePackage(dir_ / "Games" / "nocfg.bkz", {{"readme.txt", B("x")}});
-    EXPECT_EQ(FatalMessage([&] { PackageManager::Create(Dir()); }), u"Cannot find config file in zip-file");
-    fs::remove(dir_ / "Games" / "nocfg.bkz");
-
-    Bytes truncated = Description("EG26_Egg", "SModelEG26");
-    truncated.resize(30);
-    WritePackage(dir_ / "Games" / "short.bkz", {{"G.CFG", truncated}});
-    EXPECT_EQ(FatalMessage([&] { PackageManager::Create(Dir()); }),
-              u"Cannot open game " + Utf8ToUtf16(Dir() + "Games/short.bkz"));
-    fs::remove(dir_ / "Games" / "short.bkz");
-
     WriteGame("g.bkz", "EG26_Egg", "SModelEG26");
-    WritePackage(dir_ / "Base" / "Broken.bkz", {{"Other.txt", B("x")}});
-    EXPECT_EQ(FatalMessage([&] { PackageManager::Create(Dir()); }),
-              u"Cannot find strings file in zip-file " + Utf8ToUtf16(Dir() + "Base/Broken.bkz"));
-    fs::remove(dir_ / "Base" / "Broken.bkz");
-
     auto manager = PackageManager::Create(Dir());
     struct Case {
         std::function<void()> body;

@@ -1,6 +1,7 @@
 #include "data/settings.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/captured_notices.h"
 #include "core/stream.h"
 #include "data/config_text.h"
 
@@ -213,11 +215,10 @@ TEST(SettingsTest, LoadAndSaveThroughTheFile) {
 
 TEST(SettingsTest, DamagedFilesLeaveTheCurrentValues) {
     static constexpr char kBinaryJunk[] = "\0\xFF\r\n\r\r\n= = =\r\ngroup \r\nend\r\nend";
+    CapturedNotices notices;
     TempDir dir;
     fs::path path = dir.Path() / "BKConfig.cfg";
     const std::string damaged[] = {
-        // An "end" that closes no group, followed by more lines, spoils the whole file.
-        "GameIndex = 7\r\nend\r\nMenuIndex = 1\r\n",
         std::string(kBinaryJunk, sizeof kBinaryJunk - 1),
         "group GameIndex\r\ngroup GameIndex\r\n",
     };
@@ -236,6 +237,105 @@ TEST(SettingsTest, DamagedFilesLeaveTheCurrentValues) {
     settings.Save();
     EXPECT_EQ(WrittenText(settings), kDefaultFile);
     EXPECT_TRUE(fs::is_directory(path));
+}
+
+TEST(SettingsTest, HandEditedFileKeepsItsGoodLinesAndNamesTheBadOnes) {
+    CapturedNotices notices;
+    TempDir dir;
+    fs::path path = dir.Path() / "BKConfig.cfg";
+    // Written by an editor that ends lines with LF alone, with a few mistakes among them.
+    WriteFileText(path,
+                  "GameIndex = 3\n"
+                  "SoundVolume = loud\n"            // 2
+                  "Fullscreen = 0\n"
+                  "GameAShortCut = \"NoSuchKey\"\n"  // 4
+                  "MenuIndx = 1\n"                  // 5
+                  "end\n"                           // 6
+                  "MenuIndex = 1\n"
+                  "just a note\n"                   // 8
+                  "group Sound\n"                   // 9
+                  "end\n"
+                  "\x01\xE9" + std::string(70, 'x') + "\n");  // 11: quoted readably, cut short
+    Settings settings(path.string());
+    settings.Load();
+    EXPECT_EQ(settings.GameIndex, 3);
+    EXPECT_EQ(settings.SoundVolume, 0);  // an unreadable number reads as 0, and says so
+    EXPECT_FALSE(settings.Fullscreen);
+    EXPECT_EQ(settings.GameAShortCut, 'A');
+    EXPECT_EQ(settings.MenuIndex, 1);
+
+    const std::pair<int, const char*> expected[] = {
+        {2, "\"SoundVolume = loud\": not a number, read as 0"},
+        {4, "\"GameAShortCut = \"NoSuchKey\"\": names no key"},
+        {5, "\"MenuIndx = 1\": no such setting"},
+        {6, "\"end\": \"end\" without an open group"},
+        {8, "\"just a note\": neither"},
+        {9, "\"group Sound\": the settings have no groups"},
+        {11, "\"?\xC3\xA9xxxx"},
+    };
+    ASSERT_EQ(notices.Texts().size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        std::string start = path.string() + ", line " + std::to_string(expected[i].first) + ": " + expected[i].second;
+        EXPECT_EQ(notices.Texts()[i].substr(0, start.size()), start);
+    }
+    EXPECT_NE(notices.Texts().back().find("x...\": neither"), std::string::npos) << notices.Texts().back();
+
+    // Written back with CR LF, as every file of the program is.
+    settings.Save();
+    EXPECT_EQ(FileText(path), WrittenText(settings));
+    EXPECT_NE(FileText(path).find("GameIndex = 3\r\nLanguageIndex"), std::string::npos);
+}
+
+TEST(SettingsTest, ReadOnlyFileIsKeptAsItIsAndSaidOnce) {
+    CapturedNotices notices;
+    TempDir dir;
+    fs::path path = dir.Path() / "BKConfig.cfg";
+    const std::string old = "GameIndex = 2\r\n";
+    WriteFileText(path, old);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read);
+
+    Settings settings(path.string());
+    settings.Load();
+    EXPECT_EQ(settings.GameIndex, 2);
+    EXPECT_FALSE(settings.CanKeep());
+    settings.GameIndex = 5;
+    settings.Save();
+    settings.Save();
+    EXPECT_EQ(FileText(path), old);
+    ASSERT_EQ(notices.Texts().size(), 1u);
+    EXPECT_EQ(notices.Texts()[0], "the settings will not be kept: " + path.string() + " is read-only");
+    EXPECT_EQ(settings.KeepProblem(), notices.Texts()[0]);
+}
+
+TEST(SettingsTest, ReplacingKeepsThePermissionBits) {
+    TempDir dir;
+    fs::path path = dir.Path() / "BKConfig.cfg";
+    WriteFileText(path, "GameIndex = 2\r\n");
+    const fs::perms chosen = fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read;
+    fs::permissions(path, chosen);
+    Settings settings(path.string());
+    settings.GameIndex = 6;
+    settings.Save();
+    EXPECT_EQ(fs::status(path).permissions(), chosen);
+    EXPECT_NE(FileText(path).find("GameIndex = 6\r\n"), std::string::npos);
+    EXPECT_TRUE(settings.CanKeep());
+}
+
+TEST(SettingsTest, NoPlaceToKeepThemIsSaidOnce) {
+    CapturedNotices notices;
+    TempDir dir;
+    // A file stands where the settings' directory would have to be made.
+    WriteFileText(dir.Path() / "config", "");
+    fs::path path = dir.Path() / "config" / "blinkett" / "BKConfig.cfg";
+    Settings settings(path.string());
+    settings.Load();
+    settings.Save();
+    settings.Save();
+    EXPECT_FALSE(settings.CanKeep());
+    ASSERT_EQ(notices.Texts().size(), 1u);
+    EXPECT_EQ(notices.Texts()[0], "the settings will not be kept: " + path.string() + " cannot be created: " +
+                                      (dir.Path() / "config").string() + " is not a directory");
+    EXPECT_FALSE(fs::exists(dir.Path() / "config" / "blinkett"));
 }
 
 TEST(SettingsTest, FailedSaveKeepsTheOldFile) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/fatal_error.h"
+#include "data/game_load_error.h"
 #include "core/stream.h"
 #include "core/text.h"
 #include "data/settings.h"
@@ -55,15 +56,6 @@ Entries ReadEntries(const zip::PackageArchive& package) {
         entries[Utf16ToUtf8(names[i])] = stream.Bytes();
     }
     return entries;
-}
-
-std::u16string FatalMessage(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const FatalError& e) {
-        return e.Message();
-    }
-    return u"(no fatal error)";
 }
 
 class GameRunnerTest : public ::testing::Test {
@@ -265,34 +257,89 @@ TEST_F(GameRunnerTest, ALowerCaseDescriptionNameIsFound) {
     EXPECT_EQ(runner.Config.GameId, u"EG26_Egg");
 }
 
-TEST_F(GameRunnerTest, ABrokenDescriptionEndsTheProgram) {
-    zip::PackageArchive noDescription = EggWith([](Entries& e) { e.erase("GAME.CFG"); });
-    EXPECT_EQ(FatalMessage([&] { GameRunner runner(noDescription); }), u"Cannot find config file in zip-file");
-
-    // The id differs from a registered one only in case: no driver serves it.
-    zip::PackageArchive unknownId = EggWith([](Entries& e) {
-        std::vector<std::uint8_t>& description = e.at("GAME.CFG");
-        ASSERT_EQ(description[0], 8);
-        std::copy_n("EG26_EGG", 8, description.begin() + 1);
-    });
-    EXPECT_EQ(FatalMessage([&] { GameRunner runner(unknownId); }), u"Cannot find module EG26_EGG");
-    EXPECT_EQ(DriverRegistry::FindRow(u"EG26_Egg")->CurrentLogic(), nullptr);
-}
-
-TEST_F(GameRunnerTest, ASoundThatCannotBeLoadedEndsTheProgram) {
+TEST_F(GameRunnerTest, AGameThatCannotBeLoadedFailsAloneNamingItsPackage) {
     struct Case {
         const char* what;
         std::function<void(Entries&)> change;
+        bool inSounds;          // the runner is made; loading its sounds fails
+        std::u16string reason;  // the package manager's own message
     };
     const Case cases[] = {
-        {"missing", [](Entries& e) { e.erase("SOUNDS/CATCH.WAV"); }},
-        {"not a wave", [](Entries& e) { e["SOUNDS/CATCH.WAV"] = {'R', 'I', 'F', 'F', 0, 0}; }},
+        {"no description", [](Entries& e) { e.erase("GAME.CFG"); }, false, u"Cannot find config file in zip-file"},
+        // The id differs from a registered one only in case: no driver serves it.
+        {"unknown id",
+         [](Entries& e) {
+             std::vector<std::uint8_t>& description = e.at("GAME.CFG");
+             ASSERT_EQ(description[0], 8);
+             std::copy_n("EG26_EGG", 8, description.begin() + 1);
+         },
+         false, u"Cannot find module EG26_EGG"},
+        {"missing sound", [](Entries& e) { e.erase("SOUNDS/CATCH.WAV"); }, true,
+         u"File not found in zip-archive Sounds/Catch.wav"},
+        {"not a wave", [](Entries& e) { e["SOUNDS/CATCH.WAV"] = {'R', 'I', 'F', 'F', 0, 0}; }, true,
+         u"Cannot load wave-file Sounds/Catch.wav"},
     };
     test::FakeWaveList waves;  // silent: loading must fail the same way without a device
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         zip::PackageArchive package = EggWith(c.change);
-        GameRunner runner(package);
-        EXPECT_EQ(FatalMessage([&] { runner.LoadSounds(waves); }), u"Cannot load wave-file Sounds/Catch.wav") << c.what;
+        package.SetDisplayName(u"Games/EG26_Egg.bkz");
+        try {
+            GameRunner runner(package);
+            EXPECT_TRUE(c.inSounds) << "the runner was made";
+            runner.LoadSounds(waves);
+            ADD_FAILURE() << "the game loaded";
+        } catch (const GameLoadError& e) {
+            EXPECT_EQ(e.PackageFile(), u"Games/EG26_Egg.bkz");
+            EXPECT_EQ(e.Reason(), c.reason);
+            EXPECT_EQ(e.Message(), u"Games/EG26_Egg.bkz: " + c.reason);
+        }
+    }
+    EXPECT_EQ(DriverRegistry::FindRow(u"EG26_Egg")->CurrentLogic(), nullptr);
+}
+
+TEST_F(GameRunnerTest, ADamagedSoundEntryNamesTheDecodersReason) {
+    zip::PackageArchive intact = EggWith([](Entries&) {});
+    // Spoil the middle of the sound's compressed bytes, found through its local header.
+    const std::string path = Utf16ToUtf8(intact.Path());
+    std::vector<std::uint8_t> bytes;
+    {
+        FileStream file(path, FileStream::Mode::Read);
+        MemoryStream copy;
+        CopyStream(file, copy);
+        bytes = copy.Bytes();
+    }
+    const std::string name = "SOUNDS/CATCH.WAV";
+    auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
+    ASSERT_NE(at, bytes.end());
+    const std::size_t header = static_cast<std::size_t>(at - bytes.begin()) - 30;
+    auto le = [&](std::size_t i, int n) {
+        std::size_t v = 0;
+        for (int k = n - 1; k >= 0; --k) v = v * 256 + bytes[i + static_cast<std::size_t>(k)];
+        return v;
+    };
+    const std::size_t data = header + 30 + le(header + 26, 2) + le(header + 28, 2);
+    const std::size_t size = le(header + 18, 4);
+    ASSERT_GT(size, 16u);
+    for (std::size_t i = data + size / 2; i < data + size / 2 + 8; ++i) {
+        bytes[i] ^= 0xA5;
+    }
+    {
+        FileStream file(path, FileStream::Mode::Write);
+        ASSERT_EQ(file.Write(bytes.data(), bytes.size()), bytes.size());
+    }
+    zip::PackageArchive package(path);
+    package.SetDisplayName(u"Games/EG26_Egg.bkz");
+    SoundComponent sound;
+    WaveList waves(sound);
+    GameRunner runner(package);
+    try {
+        runner.LoadSounds(waves);
+        ADD_FAILURE() << "the sounds loaded";
+    } catch (const GameLoadError& e) {
+        const std::u16string start = u"Cannot unpack file Sounds/Catch.wav: ";
+        EXPECT_EQ(e.Reason().substr(0, start.size()), start) << Utf16ToUtf8(e.Reason());
+        EXPECT_GT(e.Reason().size(), start.size());
     }
 }
 

@@ -45,7 +45,7 @@ TEST(ScoreBookTest, AFileInAnyStateGivesOnlyScoresTheLcdCanShow) {
         {"a stray end spoils the whole file",
          "group FR27_Fire\r\n  GameA = 5\r\nend\r\nend\r\ngroup EG26_Egg\r\n  GameA = 9\r\nend\r\n",
          {}},
-        {"line feeds alone make one line", "group FR27_Fire\n  GameA = 5\nend\n", {}},
+        {"line feeds alone end lines too", "group FR27_Fire\n  GameA = 5\nend\n", {{u"FR27_Fire", {5, 0}}}},
         {"no bytes at all", "", {}},
         {"binary noise", std::string("\x00\xFF\r\n#\x01group \r\nend", 17), {}},
     };

@@ -38,7 +38,8 @@ private:
 class PackageArchive {
 public:
     // Lists the archive's file entries once. A missing or unreadable archive raises no error:
-    // its list is empty, and its first lookup reports the missing entry.
+    // its list holds what could be listed (nothing, mostly), Problem says why, and a lookup of
+    // an entry that is not listed reports the missing entry.
     explicit PackageArchive(const std::string& path);
     // The same over archive bytes held in memory; `path` only names the archive.
     PackageArchive(std::vector<std::uint8_t> bytes, const std::string& path);
@@ -48,6 +49,13 @@ public:
     }
 
     const std::u16string& Path() const { return path_; }
+    // How messages name the archive: the path unless the owner gave a shorter name (the
+    // program names its packages from its data directory, "Games/EG26_Egg.bkz").
+    const std::u16string& DisplayName() const { return displayName_.empty() ? path_ : displayName_; }
+    void SetDisplayName(std::u16string name) { displayName_ = std::move(name); }
+    // Why the archive could not be read to the end of its directory, in a few words ("not
+    // found", "not a ZIP archive", "empty file"); empty when it could.
+    const std::string& Problem() const { return problem_; }
     // Every file entry (directories excluded) in central-directory order, upper-cased and
     // with "/" separators.
     const WideStringList& EntryNames() const { return entryNames_; }
@@ -60,6 +68,8 @@ public:
 
 private:
     void ListEntries();
+    // Why the walk of the directory failed, found by looking at the archive step by step.
+    std::string Diagnose() const;
     // Walks the archive, reopened (or re-read from memory) for every call.
     bool Walk(const EntryCallback& onEntry, const CompletionCallback& onCompletion) const;
 
@@ -67,6 +77,8 @@ private:
     std::string filePath_;                                    // the path as the file system takes it
     std::shared_ptr<const std::vector<std::uint8_t>> bytes_;  // set for an archive in memory
     WideStringList entryNames_;
+    std::u16string displayName_;
+    std::string problem_;
 };
 
 }  // namespace bk::zip

@@ -336,6 +336,12 @@ bool ZipReader::Walk(const std::string& path, const EntryCallback& onEntry, cons
     return Walk(file, onEntry, onCompletion);
 }
 
+bool ZipReader::HasDirectoryEnd(Stream& archive) {
+    std::int64_t directoryOffset = 0;
+    std::int64_t directorySize = 0;
+    return FindDirectory(archive, directoryOffset, directorySize);
+}
+
 bool ZipReader::Walk(Stream& archive, const EntryCallback& onEntry, const CompletionCallback& onCompletion) {
     BufferedInput input(archive);
     if (!input.Valid()) {

@@ -65,6 +65,9 @@ public:
     static bool Walk(const std::string& path, const EntryCallback& onEntry, const CompletionCallback& onCompletion);
     // The same over an archive already open (read from its start; its position changes).
     static bool Walk(Stream& archive, const EntryCallback& onEntry, const CompletionCallback& onCompletion);
+    // True when the archive ends with an end of central directory record (behind a comment or
+    // not), the one part that every ZIP archive has. Its position changes.
+    static bool HasDirectoryEnd(Stream& archive);
 };
 
 }  // namespace bk::zip
