@@ -330,8 +330,7 @@ TEST_F(GameRunnerTest, ADamagedSoundEntryNamesTheDecodersReason) {
     }
     zip::PackageArchive package(path);
     package.SetDisplayName(u"Games/EG26_Egg.bkz");
-    SoundComponent sound;
-    WaveList waves(sound);
+    test::FakeWaveList waves;
     GameRunner runner(package);
     try {
         runner.LoadSounds(waves);

@@ -21,6 +21,7 @@
 #include "data/package_manager.h"
 #include "data/settings.h"
 #include "data/zip/package_archive.h"
+#include "fakes/memory_display.h"
 #include "pack/zip_writer.h"
 #include "platform/display.h"
 #include "platform/headless.h"
