@@ -103,18 +103,6 @@ static_assert(std::size(kMenuPictures) == 66, "the menu has 66 pictures");
 constexpr Pixel kMagenta = 0xFF00FF;
 constexpr Pixel kBlack = 0x000000;
 
-// Runs one loading step; an ordinary error skips the item (its index variable keeps its old
-// value), a fatal one (missing package data) ends the program.
-template <typename F>
-void Guarded(F&& f) {
-    try {
-        f();
-    } catch (const FatalError&) {
-        throw;
-    } catch (const std::exception&) {
-    }
-}
-
 }  // namespace
 
 // The cursor's size follows the display size, in the steps the cursor pictures come in.
@@ -188,7 +176,7 @@ std::int32_t PictureLoader::LoadFontPicture(std::u16string_view name, std::int32
 }
 
 void PictureLoader::LoadPreview(const GameDescription& game, std::u16string_view name, std::int32_t& index) {
-    Guarded([&] {
+    SkippingOrdinaryErrors([&] {
         try {
             index = LoadMenuPicture(&game.Package(), name, 0, 0, 144, 96, true, false, 0);
         } catch (const GameLoadError& error) {
@@ -224,7 +212,7 @@ void PictureLoader::LoadAllPictures() {
         std::int32_t fontWidth = screens.ScaleX(font_->PictureWidth());
         std::int32_t fontHeight = screens.ScaleY(font_->PictureHeight());
         for (const MenuPictureEntry& e : kMenuPictures) {
-            Guarded([&] {
+            SkippingOrdinaryErrors([&] {
                 std::int32_t& index = screens.Pictures.*e.Index;
                 if (e.Index == &MenuPictureIds::Cursor) {
                     index = LoadMenuPicture(nullptr, cursorName, 0, 0, cursor, cursor, false, true, kMagenta);
@@ -246,11 +234,11 @@ void PictureLoader::LoadAllPictures() {
     for (std::size_t i = 0; i < packages_.LanguageCount(); ++i) {
         Language& language = packages_.LanguageAt(i);
         if (!language.Flag1Name.empty() && !language.Flag2Name.empty()) {
-            Guarded([&] {
+            SkippingOrdinaryErrors([&] {
                 language.FlagImage1 =
                     LoadMenuPicture(&language.Package(), language.Flag1Name, 0, 0, 144, 96, true, false, 0);
             });
-            Guarded([&] {
+            SkippingOrdinaryErrors([&] {
                 language.FlagImage2 =
                     LoadMenuPicture(&language.Package(), language.Flag2Name, 0, 0, 144, 96, true, false, 0);
             });

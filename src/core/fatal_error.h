@@ -31,4 +31,17 @@ private:
     throw FatalError(std::move(text));
 }
 
+// Runs one step of a pass that makes many things (the pictures of a loading pass): an ordinary
+// error leaves out what the step would have made and the pass goes on; a fatal one (missing
+// package data) still ends it.
+template <typename F>
+void SkippingOrdinaryErrors(F&& step) {
+    try {
+        step();
+    } catch (const FatalError&) {
+        throw;
+    } catch (const std::exception&) {
+    }
+}
+
 }  // namespace bk

@@ -14,18 +14,6 @@ namespace {
 
 constexpr Pixel kWhite = 0xFFFFFF;
 
-// Runs one preparation step; an ordinary error leaves the picture out, a fatal one (missing
-// package data) ends the program.
-template <typename F>
-void Guarded(F&& f) {
-    try {
-        f();
-    } catch (const FatalError&) {
-        throw;
-    } catch (const std::exception&) {
-    }
-}
-
 const Bitmap& PictureOf(const platform::PictureList& list, std::int32_t index) {
     static const Bitmap kNone;
     return list.Valid(index) ? list.At(index).Picture : kNone;
@@ -61,7 +49,7 @@ void DeviceView::BeginPictures(const GameConfig& config, PictureSource source, s
     outputHeight_ = outputHeight;
     deviceHeight_ = DeviceHeightFor(config, outputHeight);
     const std::int32_t w = outputWidth, h = deviceHeight_;
-    Guarded([&] {
+    SkippingOrdinaryErrors([&] {
         Bitmap prepared;
         PreparePicture(source_(config.DevicePicture), w, h, prepared, {.HighQuality = highQuality});
         Bitmap pressed;
@@ -84,7 +72,7 @@ void DeviceView::LoadSegmentPicture(std::size_t index) {
         segmentImages_.resize(index + 1, -1);
         placements_.resize(index + 1);
     }
-    Guarded([&] {
+    SkippingOrdinaryErrors([&] {
         const GameConfig& config = *config_;
         const SegmentEntry& segment = config.Segments[index];
         const double W = outputWidth_;
