@@ -5,8 +5,9 @@
 //
 //   bench_game_screen                  everything, with a drift run of 20 s
 //   bench_game_screen --drift SECONDS  the drift run alone
-//   bench_game_screen --play | --frame | --key
-//                                      Play to the first frame, the frame cost, the key delay
+//   bench_game_screen --play | --frame | --key | --view
+//                                      Play to the first frame, the frame cost, the key delay,
+//                                      switching between the device and the LCD view
 #include <SDL.h>
 
 #include <algorithm>
@@ -275,6 +276,30 @@ void KeyToScreen() {
 
 }  // namespace
 
+// Z on the game screen to the first frame of the other view, at full HD and at 4K: the first
+// switch to the LCD view makes its pictures (the loading screen), later ones find both views
+// ready.
+void SwitchViews() {
+    for (auto [width, height] : {std::pair{1920, 1080}, std::pair{3840, 2160}}) {
+        Program program(width, height, true);
+        program.window->Config()->GameView = bk::kGameViewDevice;
+        program.PlayToFirstFrame(0);
+        std::printf("view switch at %d x %d, %s:\n", width, height,
+                    bk::Utf16ToUtf8(program.Game().Runner()->Config.GameId).c_str());
+        const char* names[] = {"device -> LCD, pictures made", "LCD -> device, ready", "device -> LCD, ready"};
+        for (const char* name : names) {
+            auto start = Clock::now();
+            double cpuStart = CpuMs();
+            program.window->FormKeyDown(bk::VK_A + 25, bk::ShiftState::None);
+            while (program.Screens().CurrentIndex == bk::LoadingScreenIndex) {
+                program.window->FrameTick();
+            }
+            program.window->FrameTick();
+            std::printf("  %s: %.1f ms (CPU %.1f ms)\n", name, Ms(Clock::now() - start), CpuMs() - cpuStart);
+        }
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--drift") == 0) {
         Drift(std::atof(argv[2]));
@@ -286,6 +311,10 @@ int main(int argc, char** argv) {
     }
     if (argc == 2 && std::strcmp(argv[1], "--key") == 0) {
         KeyToScreen();
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--view") == 0) {
+        SwitchViews();
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--frame") == 0) {

@@ -79,6 +79,42 @@ void GameConfig::ReadFrom(ConfigReader& reader) {
         e.Height = reader.ReadWord("", 0);
     });
     reader.LeaveGroup();
+    // Added after the buttons, so that older programs read newer packages (they stop before
+    // it) and older packages end here.
+    std::int64_t position = 0;
+    std::int64_t size = 0;
+    if (reader.Source().GetPosition(position) && reader.Source().GetSize(size) && position < size) {
+        reader.EnterGroup("");
+        LcdViewLeft = reader.ReadWord("LcdViewLeft", 0);
+        LcdViewTop = reader.ReadWord("LcdViewTop", 0);
+        LcdViewWidth = reader.ReadWord("LcdViewWidth", 0);
+        LcdViewHeight = reader.ReadWord("LcdViewHeight", 0);
+        reader.LeaveGroup();
+    }
+}
+
+Rect LcdViewRect(const GameConfig& config) {
+    const Rect picture{0, 0, config.DeviceWidth, config.DeviceHeight};
+    if (config.LcdViewWidth > 0 && config.LcdViewHeight > 0) {
+        return Intersect(picture, {config.LcdViewLeft, config.LcdViewTop, config.LcdViewLeft + config.LcdViewWidth,
+                                   config.LcdViewTop + config.LcdViewHeight});
+    }
+    Rect box;
+    for (const SegmentEntry& s : config.Segments) {
+        if (s.Width > 0 && s.Height > 0) {
+            const std::int32_t left = config.LcdLeft + s.Left;
+            const std::int32_t top = config.LcdTop + s.Top;
+            box = Union(box, {left, top, left + s.Width, top + s.Height});
+        }
+    }
+    if (box.IsEmpty()) {
+        return {};
+    }
+    // The segments' box cuts through the outermost figures' edges; a margin shows the glass
+    // around them, as the package's own rectangle would.
+    const std::int32_t dx = (box.Width() * 4 + 50) / 100;
+    const std::int32_t dy = (box.Height() * 4 + 50) / 100;
+    return Intersect(picture, {box.Left - dx, box.Top - dy, box.Right + dx, box.Bottom + dy});
 }
 
 std::u16string FindDescriptionEntry(const zip::PackageArchive& package) {

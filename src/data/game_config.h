@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/rect.h"
+
 namespace bk {
 
 class ConfigReader;
@@ -60,6 +62,12 @@ struct GameConfig {
     std::vector<SoundEntry> Sounds;
     std::vector<SegmentEntry> Segments;
     std::vector<ButtonEntry> Buttons;
+    // The LCD glass as the LCD view shows it, in device-picture pixels. Packages from before
+    // the LCD view do not carry it (a width of 0); LcdViewRect then finds one.
+    std::uint16_t LcdViewLeft = 0;
+    std::uint16_t LcdViewTop = 0;
+    std::uint16_t LcdViewWidth = 0;
+    std::uint16_t LcdViewHeight = 0;
 
     // Reads the whole layout in file order, with the group calls that a reader of a named
     // encoding would honour.
@@ -70,6 +78,12 @@ struct GameConfig {
 // logical width of a display `displayHeight` pixels high; 0 for a description whose device has
 // no width.
 std::int32_t DeviceHeightOnDisplay(const GameConfig& config, std::int32_t displayHeight);
+
+// The part of the device picture that the LCD view shows, in device-picture pixels: the
+// package's own rectangle when it has one, else the box around every segment grown by 4 % of
+// its size on each side; either way within the device picture. Empty without segments and
+// without a rectangle of the package, or without a device size.
+Rect LcdViewRect(const GameConfig& config);
 
 // The name of the package's description entry: the first entry, in stored order, whose
 // extension is ".CFG" in any case. Fatal "Cannot find config file in zip-file" when none is.

@@ -55,6 +55,7 @@ void ForEachKey(SettingsType& s, Visitor&& visit) {
     visit("LcdShadow", s.LcdShadow);
     visit("SaveStateShortCut", s.SaveStateShortCut);
     visit("LoadStateShortCut", s.LoadStateShortCut);
+    visit("GameView", s.GameView);
 }
 
 // The three kinds of field share no C++ type: integers are std::int32_t, switches bool and
@@ -188,6 +189,9 @@ void Settings::ReadFrom(ConfigReader& reader) {
         }
     });
     LcdShadow = std::clamp(LcdShadow, 0, kMaxLcdShadow);
+    if (GameView != kGameViewDevice && GameView != kGameViewLcd) {
+        GameView = kGameViewDevice;
+    }
     if (tree != nullptr) {
         // The file holds only the keys above, at the top level; anything else is a typing
         // mistake the user should hear of.

@@ -25,6 +25,9 @@ std::string UserSettingsFilePath();
 
 // The strongest LCD shadow, in percent: beyond it unlit segments could be taken for lit ones.
 inline constexpr std::int32_t kMaxLcdShadow = 40;
+// The game screen's views (the GameView setting).
+inline constexpr std::int32_t kGameViewDevice = 0;
+inline constexpr std::int32_t kGameViewLcd = 1;
 
 class Settings {
 public:
@@ -96,6 +99,9 @@ public:
     // LCD shadow, so files from before them read with these keys.
     ShortCut SaveStateShortCut = VK_F1 + 1;
     ShortCut LoadStateShortCut = VK_F1 + 3;
+    // How the game screen shows a game: the whole device, or its LCD alone filling the
+    // display. Written after the other keys; a value other than the two reads as the device.
+    std::int32_t GameView = kGameViewDevice;
 
     // Set by the main window once its components exist; not owned.
     DisplayComponent* Display = nullptr;

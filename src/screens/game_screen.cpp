@@ -42,6 +42,21 @@ enum Diagonal : std::uint8_t { NoDiagonal = 0, UpLeft = 1, UpRight = 2, DownLeft
 
 constexpr ButtonMask kDiagonalBits[5] = {0, ButtonUpLeft, ButtonUpRight, ButtonDownLeft, ButtonDownRight};
 
+// Switches between the device and the LCD alone, unless the controls page gave it to a button.
+constexpr VirtualKey kViewKey = VK_A + 25;  // Z
+
+// The key, without modifiers, is one of the device's buttons.
+bool PlaysDevice(const Settings& s, VirtualKey key) {
+    for (ShortCut shortCut : {s.GameAShortCut, s.GameBShortCut, s.TimeShortCut, s.AlarmShortCut, s.ResetShortCut,
+                              s.LeftShortCut, s.RightShortCut, s.UpLeftShortCut, s.UpRightShortCut,
+                              s.DownLeftShortCut, s.DownRightShortCut}) {
+        if (shortCut == key) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 DeviceButton::DeviceButton(Screen& screen, GameScreen& game, std::uint16_t code, std::int32_t left, std::int32_t top,
@@ -117,28 +132,76 @@ GameScreen::GameScreen(ScreenManager& m)
 
 GameScreen::~GameScreen() {
     SetActiveWidget(nullptr);
-    view_.Clear();
+    for (DeviceView& view : views_) {
+        view.Clear();
+    }
     runner_.reset();
+}
+
+std::size_t GameScreen::ShownView() const {
+    return Manager().Config.GameView == kGameViewLcd ? kGameViewLcd : kGameViewDevice;
 }
 
 std::int32_t GameScreen::DeviceTop() const {
     const ScreenManager& m = Manager();
+    if (ShownView() == kGameViewLcd) {
+        // The LCD view has no device below the notices; its picture's top when it has one.
+        return View().Ready() ? View().PictureRect().Top : 0;
+    }
     return runner_ ? m.BufferHeight() - runner_->DeviceHeightOnDisplay(m.BufferHeight()) : m.BufferHeight();
+}
+
+bool GameScreen::ViewPrepared(std::size_t view) const {
+    const ScreenManager& m = Manager();
+    return views_[view].PreparedFor(m.BufferWidth(), m.BufferHeight(), m.Config.HighQualityScaling);
+}
+
+void GameScreen::SwitchView() {
+    ScreenManager& m = Manager();
+    m.Config.GameView = ShownView() == kGameViewLcd ? kGameViewDevice : kGameViewLcd;
+    m.Config.Save();
+    SetActiveWidget(nullptr);
+    MouseMask = 0;
+    LayOutView();
+    if (runner_ && !ViewPrepared(ShownView())) {
+        // The game waits on the loading screen and goes on when the pictures are made.
+        m.ShowScreen(LoadingScreenIndex);
+        return;
+    }
+    m.InvalidateAll();
+}
+
+void GameScreen::LayOutView() {
+    const bool device = ShownView() == kGameViewDevice;
+    for (ImageButton* button : {&BackButton, &GameAButton, &GameBButton, &PauseButton}) {
+        button->SetVisible(device);
+    }
+    for (DeviceButton* button : DeviceButtons) {
+        button->SetVisible(device);
+    }
 }
 
 bool GameScreen::BeginDevicePictures() {
     if (!runner_) {
-        view_.Clear();
+        for (DeviceView& view : views_) {
+            view.Clear();
+        }
         return true;
     }
     ScreenManager& m = Manager();
     PackageManager& packages = m.Packages;
     const zip::PackageArchive& package = *runner_->Package;
+    // The other view's pictures stay while they suit the display; a switch then needs no loading.
+    const std::size_t shown = ShownView();
+    if (!ViewPrepared(1 - shown)) {
+        views_[1 - shown].Clear();
+    }
     try {
-        view_.BeginPictures(
+        views_[shown].BeginPictures(
             runner_->Config,
             [&packages, &package](std::u16string_view name) { return packages.LoadPictureFrom(package, name); },
-            m.BufferWidth(), m.BufferHeight(), m.Config.HighQualityScaling);
+            m.BufferWidth(), m.BufferHeight(), m.Config.HighQualityScaling,
+            shown == kGameViewLcd ? ViewKind::Lcd : ViewKind::Device);
     } catch (const GameLoadError& error) {
         GameFailed(LoadedGameIndex, error);
         return false;
@@ -151,7 +214,7 @@ bool GameScreen::LoadDevicePicture(std::size_t segment) {
         return true;
     }
     try {
-        view_.LoadSegmentPicture(segment);
+        View().LoadSegmentPicture(segment);
     } catch (const GameLoadError& error) {
         GameFailed(LoadedGameIndex, error);
         return false;
@@ -160,7 +223,7 @@ bool GameScreen::LoadDevicePicture(std::size_t segment) {
 }
 
 void GameScreen::FinishDevicePictures() {
-    view_.FinishPictures();
+    View().FinishPictures();
 }
 
 void GameScreen::DropGame() {
@@ -169,7 +232,9 @@ void GameScreen::DropGame() {
         FreeWidget(button);
     }
     DeviceButtons.clear();
-    view_.Clear();
+    for (DeviceView& view : views_) {
+        view.Clear();
+    }
     runner_.reset();
     LoadedGameIndex = -1;
     Segments.clear();
@@ -193,8 +258,14 @@ void GameScreen::Activate() {
     FullRedrawPending = true;
     ScreenManager& m = Manager();
     std::int32_t gameIndex = m.Config.GameIndex;
+    LayOutView();
     if (runner_ && gameIndex == LoadedGameIndex) {
-        return;  // the game goes on where it stood
+        // The game goes on where it stood; in the view chosen meanwhile (on the graphics page)
+        // once its pictures are made.
+        if (!ViewPrepared(ShownView())) {
+            m.ShowScreen(LoadingScreenIndex);
+        }
+        return;
     }
     if (gameIndex < 0 || static_cast<std::size_t>(gameIndex) >= m.Packages.GameCount()) {
         return;  // the selection screens keep the index valid; nothing to start otherwise
@@ -218,6 +289,7 @@ void GameScreen::Activate() {
     m.ShowScreen(LoadingScreenIndex);
     SetActiveWidget(nullptr);
     CreateDeviceButtons();
+    LayOutView();
     AutoplayMask = 0;
     FirstTickPending = true;
     ResumeKeptGame();
@@ -308,8 +380,8 @@ void GameScreen::QuickLoad() {
 
 Rect GameScreen::NoticeRect() const {
     const ScreenManager& m = Manager();
-    // Below the command buttons, down to the device.
-    std::int32_t top = m.ScaleY(64);
+    // Below the command buttons, down to the device; the LCD view has no buttons above it.
+    std::int32_t top = ShownView() == kGameViewLcd ? 0 : m.ScaleY(64);
     return {0, top, m.BufferWidth(), std::max(DeviceTop(), top + m.GlyphHeight())};
 }
 
@@ -486,8 +558,8 @@ void GameScreen::Update() {
     for (std::size_t i = 0; i < Segments.size(); ++i) {
         if (Segments[i] != PreviousSegments[i]) {
             PreviousSegments[i] = Segments[i];
-            if (i < view_.SegmentPlacements().size()) {
-                m.InvalidateRect(view_.SegmentPlacements()[i]);
+            if (i < View().SegmentPlacements().size()) {
+                m.InvalidateRect(View().SegmentPlacements()[i]);
             }
         }
     }
@@ -501,14 +573,30 @@ void GameScreen::Update() {
     }
 }
 
+void GameScreen::FillAroundPicture() {
+    ScreenManager& m = Manager();
+    const Rect screen{0, 0, m.BufferWidth(), m.BufferHeight()};
+    if (!runner_ || !View().Ready()) {
+        m.Canvas().FillRect(screen, 0x000000);
+        return;
+    }
+    // The picture is opaque: black is needed only around it (above the device, which is as
+    // wide as the screen; on every side of the LCD).
+    const Rect p = View().PictureRect();
+    for (const Rect& band : {Rect{0, 0, screen.Right, p.Top}, Rect{0, p.Bottom, screen.Right, screen.Bottom},
+                             Rect{0, p.Top, p.Left, p.Bottom}, Rect{p.Right, p.Top, screen.Right, p.Bottom}}) {
+        if (!band.IsEmpty()) {
+            m.Canvas().FillRect(band, 0x000000);
+        }
+    }
+}
+
 void GameScreen::Draw() {
     ScreenManager& m = Manager();
-    bool device = runner_ && view_.Ready();
-    // The device picture is opaque and as wide as the screen: black is needed only above it.
-    m.Canvas().FillRect({0, 0, m.BufferWidth(), device ? DeviceTop() : m.BufferHeight()}, 0x000000);
-    if (device && m.Display != nullptr) {
-        view_.Draw(m.Display->BackBuffer(), m.Display->ClipList(), Segments,
-                   std::clamp(m.Config.LcdShadow, 0, kMaxLcdShadow));
+    FillAroundPicture();
+    if (runner_ && View().Ready() && m.Display != nullptr) {
+        View().Draw(m.Display->BackBuffer(), m.Display->ClipList(), Segments,
+                    std::clamp(m.Config.LcdShadow, 0, kMaxLcdShadow));
     }
     Screen::Draw();
     if (Paused) {
@@ -549,6 +637,8 @@ void GameScreen::KeyDown(VirtualKey& key, ShiftState shift) {
         QuickSave();
     } else if (pressed != 0 && pressed == Manager().Config.LoadStateShortCut) {
         QuickLoad();
+    } else if (key == kViewKey && shift == ShiftState::None && !PlaysDevice(Manager().Config, kViewKey)) {
+        SwitchView();
     } else {
         Screen::KeyDown(key, shift);
     }

@@ -57,9 +57,15 @@ public:
 
     // The running game, or none before the first game is chosen.
     GameRunner* Runner() const { return runner_.get(); }
-    // The running game's handheld as the display shows it.
-    DeviceView& View() { return view_; }
-    const DeviceView& View() const { return view_; }
+    // The running game's handheld as the display shows it, in the view the settings choose.
+    DeviceView& View() { return views_[ShownView()]; }
+    const DeviceView& View() const { return views_[ShownView()]; }
+    // The view the settings choose (kGameViewDevice or kGameViewLcd).
+    std::size_t ShownView() const;
+    // Between the whole device and the LCD alone (the Z key), kept in the settings. The game
+    // goes on at once when the other view's pictures are ready for the display, else after the
+    // loading screen has made them.
+    void SwitchView();
     // The steps that prepare the running game's pictures for the display as it is now (the
     // loading screen's, or the loader's after a change of display); nothing without a game.
     // False when the game's package failed: the game is gone (see Activate) and the caller
@@ -128,8 +134,16 @@ private:
     void DropGame();
     void GameFailed(std::int32_t gameIndex, const GameLoadError& error);
 
+    // Shows or hides the widgets the view has no place for: the LCD view shows only the LCD.
+    void LayOutView();
+    // The view's pictures are made for the display as it is now.
+    bool ViewPrepared(std::size_t view) const;
+    // Fills with black what the view's picture leaves of the clip.
+    void FillAroundPicture();
+
     std::unique_ptr<GameRunner> runner_;
-    DeviceView view_;
+    // The device view and the LCD view; only the shown one is sure to be prepared.
+    DeviceView views_[2];
     std::u16string notice_;
     std::chrono::steady_clock::time_point noticeEnd_{};
 };

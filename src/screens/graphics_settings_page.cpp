@@ -42,12 +42,16 @@ GraphicsSettingsPage::GraphicsSettingsPage(ScreenManager& m)
       ColorDepthRow(Make<OptionRow>(kRowTop + 3 * RowHeight(), RowHeight())),
       FullscreenRow(Make<OptionRow>(kRowTop + 4 * RowHeight(), RowHeight())),
       // Below the others, which keep their places.
-      LcdShadowRow(Make<OptionRow>(kRowTop + 5 * RowHeight(), RowHeight())) {
+      LcdShadowRow(Make<OptionRow>(kRowTop + 5 * RowHeight(), RowHeight())),
+      GameViewRow(Make<OptionRow>(kRowTop + 6 * RowHeight(), RowHeight())) {
     PresetRow.OnChange = [this](OptionRow&, bool forward) { StepPreset(forward); };
     VideoModeRow.OnChange = [this](OptionRow&, bool forward) { StepVideoMode(forward); };
     ColorDepthRow.OnChange = [this](OptionRow&, bool forward) { StepColorDepth(forward); };
     FullscreenRow.OnChange = [this](OptionRow&, bool) { FullScreen = !FullScreen; };
     LcdShadowRow.OnChange = [this](OptionRow&, bool forward) { StepLcdShadow(forward); };
+    GameViewRow.OnChange = [this](OptionRow&, bool) {
+        GameView = GameView == kGameViewLcd ? kGameViewDevice : kGameViewLcd;
+    };
 }
 
 std::int32_t GraphicsSettingsPage::ModeCount() {
@@ -95,7 +99,7 @@ std::int32_t GraphicsSettingsPage::CurrentModeIndex() {
 
 bool GraphicsSettingsPage::HasChanges() {
     const Settings& settings = Manager().Config;
-    return DisplayChanges() || LcdShadow != settings.LcdShadow;
+    return DisplayChanges() || LcdShadow != settings.LcdShadow || GameView != settings.GameView;
 }
 
 bool GraphicsSettingsPage::DisplayChanges() {
@@ -204,6 +208,7 @@ void GraphicsSettingsPage::LoadChoice() {
     Preset = PresetOf(ModeIndex, Depth);
     FullScreen = settings.Fullscreen;
     LcdShadow = settings.LcdShadow;
+    GameView = settings.GameView;
 }
 
 void GraphicsSettingsPage::Activate() {
@@ -215,7 +220,7 @@ void GraphicsSettingsPage::Update() {
     ScreenManager& m = Manager();
     std::int32_t width = 0;
     for (std::u16string_view id :
-         {u"SGraphicsSettings", u"SVideoMode", u"SColorDepth", u"SFullscreen", u"SLcdShadow"}) {
+         {u"SGraphicsSettings", u"SVideoMode", u"SColorDepth", u"SFullscreen", u"SLcdShadow", u"SGameView"}) {
         m.WidenToText(width, id);
     }
     platform::DisplayMode mode{m.Config.ScreenWidth, m.Config.ScreenHeight, m.Config.ScreenDepth};
@@ -227,6 +232,8 @@ void GraphicsSettingsPage::Update() {
     FullscreenRow.SetTexts(width, m.LocalText(u"SFullscreen"), m.OnOffText(FullScreen));
     LcdShadowRow.SetTexts(width, m.LocalText(u"SLcdShadow"),
                           LcdShadow == 0 ? m.OnOffText(false) : DecimalText(LcdShadow) + u" %");
+    GameViewRow.SetTexts(width, m.LocalText(u"SGameView"),
+                         m.LocalText(GameView == kGameViewLcd ? u"SViewLcd" : u"SViewDevice"));
     SettingsPage::Update();
 }
 
@@ -237,8 +244,10 @@ void GraphicsSettingsPage::Apply() {
     ScreenManager& m = Manager();
     Settings& settings = m.Config;
     settings.LcdShadow = LcdShadow;
+    settings.GameView = GameView;
     if (!DisplayChanges()) {
-        // The shadow alone needs no new display: the game screen draws it at its next frame.
+        // The shadow and the view need no new display: the game screen shows them when next
+        // shown (making the view's pictures first if need be).
         m.PlayClickSound();
         settings.Save();
         return;

@@ -25,6 +25,8 @@ public:
     OptionRow& FullscreenRow;
     // The LCD's shadow: how faintly the unlit segments show on the game screen.
     OptionRow& LcdShadowRow;
+    // The game screen's view: the whole device or the LCD alone.
+    OptionRow& GameViewRow;
 
     // The choice on the page; the settings change only on Accept.
     std::uint8_t Preset = Custom;
@@ -32,6 +34,7 @@ public:
     std::int32_t Depth = 32;     // bits per pixel
     bool FullScreen = true;
     std::int32_t LcdShadow = 0;  // percent, one of kLcdShadowSteps
+    std::int32_t GameView = 0;   // kGameViewDevice or kGameViewLcd
 
     // The shadow row's values, in the order it steps through them.
     static constexpr std::int32_t kLcdShadowSteps[] = {0, 10, 20, 30, 40};

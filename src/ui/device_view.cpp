@@ -35,19 +35,30 @@ void DeviceView::Clear() {
     segmentImages_.clear();
     placements_.clear();
     background_.reset();
+    finished_ = false;
+    outputWidth_ = outputHeight_ = deviceHeight_ = 0;
+    lcd_ = {};
+    lcdScale_ = 0;
+    pictureRect_ = {};
 }
 
 void DeviceView::BeginPictures(const GameConfig& config, PictureSource source, std::int32_t outputWidth,
-                               std::int32_t outputHeight, bool highQuality) {
+                               std::int32_t outputHeight, bool highQuality, ViewKind kind) {
     Clear();
     // The lists stay detached or attached as they were: the loading screen detaches them for
     // the whole preparation.
     config_ = &config;
     source_ = std::move(source);
     highQuality_ = highQuality;
+    kind_ = kind;
     outputWidth_ = outputWidth;
     outputHeight_ = outputHeight;
+    if (kind == ViewKind::Lcd) {
+        BeginLcdPictures();
+        return;
+    }
     deviceHeight_ = DeviceHeightFor(config, outputHeight);
+    pictureRect_ = {0, outputHeight - deviceHeight_, outputWidth, outputHeight};
     const std::int32_t w = outputWidth, h = deviceHeight_;
     SkippingOrdinaryErrors([&] {
         Bitmap prepared;
@@ -64,6 +75,73 @@ void DeviceView::BeginPictures(const GameConfig& config, PictureSource source, s
     }
 }
 
+void DeviceView::BeginLcdPictures() {
+    const GameConfig& config = *config_;
+    lcd_ = LcdViewRect(config);
+    if (lcd_.IsEmpty() || outputWidth_ <= 0 || outputHeight_ <= 0) {
+        return;  // nothing to show: the caller's black
+    }
+    lcdScale_ = std::min(static_cast<double>(outputWidth_) / lcd_.Width(),
+                         static_cast<double>(outputHeight_) / lcd_.Height());
+    const auto w = std::max<std::int32_t>(1, static_cast<std::int32_t>(std::lround(lcd_.Width() * lcdScale_)));
+    const auto h = std::max<std::int32_t>(1, static_cast<std::int32_t>(std::lround(lcd_.Height() * lcdScale_)));
+    const std::int32_t left = (outputWidth_ - w) / 2;
+    const std::int32_t top = (outputHeight_ - h) / 2;
+    pictureRect_ = {left, top, left + w, top + h};
+    SkippingOrdinaryErrors([&] {
+        const Bitmap device = source_(config.DevicePicture);
+        // The rectangle is in the description's pixels; a picture of another size is read
+        // with the description's scale, as the device view stretches it to the same shape.
+        const double fx = config.DeviceWidth > 0 ? static_cast<double>(device.Width()) / config.DeviceWidth : 1.0;
+        const double fy = config.DeviceHeight > 0 ? static_cast<double>(device.Height()) / config.DeviceHeight : 1.0;
+        const Rect part = Intersect({static_cast<std::int32_t>(std::lround(lcd_.Left * fx)),
+                                     static_cast<std::int32_t>(std::lround(lcd_.Top * fy)),
+                                     static_cast<std::int32_t>(std::lround(lcd_.Right * fx)),
+                                     static_cast<std::int32_t>(std::lround(lcd_.Bottom * fy))},
+                                    {0, 0, device.Width(), device.Height()});
+        if (part.IsEmpty()) {
+            throw std::runtime_error("the LCD lies outside the device picture");
+        }
+        Bitmap glass(part.Width(), part.Height());
+        for (std::int32_t y = 0; y < part.Height(); ++y) {
+            const Pixel* from = device.Data() + static_cast<std::size_t>(part.Top + y) * device.Width() + part.Left;
+            std::copy(from, from + part.Width(), glass.Data() + static_cast<std::size_t>(y) * part.Width());
+        }
+        Bitmap prepared;
+        PreparePicture(glass, w, h, prepared, {.HighQuality = highQuality_});
+        deviceImage_ = device_.Add(prepared);
+        background_ = std::make_unique<Bitmap>(std::move(prepared));
+    });
+    if (!background_ && static_cast<std::int64_t>(w) * h <= kMaxPicturePixels) {
+        background_ = std::make_unique<Bitmap>(w, h);
+    }
+}
+
+Rect DeviceView::SegmentPlace(const SegmentEntry& segment) const {
+    const GameConfig& config = *config_;
+    if (kind_ == ViewKind::Lcd) {
+        // Both edges are placed and the size taken between them, so that neighbouring segments
+        // meet as they do on the device picture.
+        auto at = [this](std::int32_t from, std::int32_t origin) {
+            return static_cast<std::int32_t>(std::floor((from - origin) * lcdScale_));
+        };
+        const std::int32_t left = config.LcdLeft + segment.Left;
+        const std::int32_t top = config.LcdTop + segment.Top;
+        return {at(left, lcd_.Left), at(top, lcd_.Top), at(left + segment.Width, lcd_.Left),
+                at(top + segment.Height, lcd_.Top)};
+    }
+    const double W = outputWidth_;
+    const double H = outputHeight_;
+    const double DW = config.DeviceWidth;
+    // The segment's place on the device picture, which fills the output's width and is
+    // scaled in height as the 640 x 480 layout is.
+    int x = static_cast<int>(std::trunc(W * ((segment.Left + config.LcdLeft) / DW)));
+    int y = static_cast<int>(std::trunc(H * ((segment.Top + config.LcdTop) * 640.0) / (DW * 480.0)));
+    int w = static_cast<int>(std::trunc(W * (segment.Width / DW)));
+    int h = static_cast<int>(std::trunc(H * (segment.Height * 640.0) / (DW * 480.0)));
+    return {x, y, x + w, y + h};
+}
+
 void DeviceView::LoadSegmentPicture(std::size_t index) {
     if (config_ == nullptr || index >= config_->Segments.size()) {
         return;
@@ -73,20 +151,16 @@ void DeviceView::LoadSegmentPicture(std::size_t index) {
         placements_.resize(index + 1);
     }
     SkippingOrdinaryErrors([&] {
-        const GameConfig& config = *config_;
-        const SegmentEntry& segment = config.Segments[index];
-        const double W = outputWidth_;
-        const double H = outputHeight_;
-        const double DW = config.DeviceWidth;
-        if (DW <= 0) {
+        const SegmentEntry& segment = config_->Segments[index];
+        if (config_->DeviceWidth <= 0) {
             throw std::runtime_error("the device picture has no width");
         }
-        // The segment's place on the device picture, which fills the output's width and is
-        // scaled in height as the 640 x 480 layout is.
-        int x = static_cast<int>(std::trunc(W * ((segment.Left + config.LcdLeft) / DW)));
-        int y = static_cast<int>(std::trunc(H * ((segment.Top + config.LcdTop) * 640.0) / (DW * 480.0)));
-        int w = static_cast<int>(std::trunc(W * (segment.Width / DW)));
-        int h = static_cast<int>(std::trunc(H * (segment.Height * 640.0) / (DW * 480.0)));
+        if (kind_ == ViewKind::Lcd && lcd_.IsEmpty()) {
+            throw std::runtime_error("the package shows no LCD");
+        }
+        // On the picture of the device (or of the LCD), which the segment is composited over.
+        const Rect place = SegmentPlace(segment);
+        const std::int32_t x = place.Left, y = place.Top, w = place.Width(), h = place.Height();
         static const Bitmap kEmpty;
         Bitmap prepared;
         PreparePicture(source_(segment.FileName), w, h, prepared,
@@ -95,13 +169,14 @@ void DeviceView::LoadSegmentPicture(std::size_t index) {
                         .Background = background_ ? background_.get() : &kEmpty,
                         .BackgroundRect = {x, y, x + w, y + h}});
         segmentImages_[index] = segments_.Add(std::move(prepared), true, kWhite);
-        const std::int32_t top = DeviceTop();
-        placements_[index] = {x, y + top, x + w, y + top + h};
+        placements_[index] = {x + pictureRect_.Left, y + pictureRect_.Top, x + pictureRect_.Left + w,
+                              y + pictureRect_.Top + h};
     });
 }
 
 void DeviceView::FinishPictures() {
     background_.reset();
+    finished_ = config_ != nullptr;
 }
 
 void DeviceView::SetAttached(bool attached) {
@@ -111,6 +186,11 @@ void DeviceView::SetAttached(bool attached) {
 
 bool DeviceView::Ready() const {
     return device_.Attached() && device_.Valid(deviceImage_);
+}
+
+bool DeviceView::PreparedFor(std::int32_t outputWidth, std::int32_t outputHeight, bool highQuality) const {
+    return finished_ && outputWidth == outputWidth_ && outputHeight == outputHeight_ &&
+           highQuality == highQuality_;
 }
 
 const Bitmap& DeviceView::DevicePicture() const {
@@ -127,7 +207,7 @@ const Bitmap& DeviceView::SegmentPicture(std::size_t index) const {
 
 void DeviceView::Draw(platform::Surface& target, std::span<const Rect> clip, std::span<const std::uint8_t> segments,
                       int shadowPercent) {
-    device_.Draw(target, clip, deviceImage_, 0, DeviceTop());
+    device_.Draw(target, clip, deviceImage_, pictureRect_.Left, pictureRect_.Top);
     const std::size_t count = std::min(segments.size(), segmentImages_.size());
     // A real LCD shows its unlit segments faintly; at 0 they are not drawn at all.
     for (std::size_t i = 0; shadowPercent > 0 && i < count; ++i) {

@@ -18,10 +18,15 @@
 namespace bk {
 
 struct GameConfig;
+struct SegmentEntry;
 
 namespace platform {
 class Surface;
 }
+
+// What a view shows: the whole device filling the output's width and standing on its bottom,
+// or the LCD alone, as large as the output allows, centred.
+enum class ViewKind : std::uint8_t { Device = 0, Lcd = 1 };
 
 class DeviceView {
 public:
@@ -40,8 +45,11 @@ public:
     // pictures for an output of width x height (the device fills its width and stands on its
     // bottom), then each segment, then the end. A picture that cannot be had is left out; the
     // steps never throw for it. `config` must outlive the view's pictures.
+    // The LCD kind prepares the LCD's part of the device picture instead (LcdViewRect), scaled
+    // alike in both directions to fill the output and centred, and no pressed picture: every
+    // picture is made from the package's own at the output's size, never from the device view's.
     void BeginPictures(const GameConfig& config, PictureSource source, std::int32_t outputWidth,
-                       std::int32_t outputHeight, bool highQuality);
+                       std::int32_t outputHeight, bool highQuality, ViewKind kind = ViewKind::Device);
     void LoadSegmentPicture(std::size_t index);
     void FinishPictures();
     // Forgets every picture.
@@ -51,9 +59,16 @@ public:
     void SetAttached(bool attached);
     // The device picture exists and may be drawn.
     bool Ready() const;
+    // Made to the end for an output of that size and quality (whether or not the package let
+    // it make every picture).
+    bool PreparedFor(std::int32_t outputWidth, std::int32_t outputHeight, bool highQuality) const;
+    ViewKind Kind() const { return kind_; }
+    // Where the device picture (or the LCD's part of it) lies in the output; what lies outside
+    // is the caller's to fill.
+    Rect PictureRect() const { return pictureRect_; }
 
-    // Where the device picture starts in the output (it fills the bottom).
-    std::int32_t DeviceTop() const { return outputHeight_ - deviceHeight_; }
+    // Where the device picture starts in the output (it fills the bottom; the LCD view's top).
+    std::int32_t DeviceTop() const { return pictureRect_.Top; }
     // Each loaded segment's rectangle in output pixels, in the description's order.
     const std::vector<Rect>& SegmentPlacements() const { return placements_; }
     // The prepared pictures, for tests and for those who look at them (none: an empty bitmap).
@@ -69,9 +84,20 @@ public:
     void DrawPressed(platform::Surface& target, std::span<const Rect> clip, const Rect& area);
 
 private:
+    void BeginLcdPictures();
+    // Where a segment lies on the prepared device (or LCD) picture.
+    Rect SegmentPlace(const SegmentEntry& segment) const;
+
     const GameConfig* config_ = nullptr;
     PictureSource source_;
     bool highQuality_ = false;
+    bool finished_ = false;
+    ViewKind kind_ = ViewKind::Device;
+    // The LCD view's part of the device picture, in description pixels, and output pixels per
+    // description pixel.
+    Rect lcd_{};
+    double lcdScale_ = 0;
+    Rect pictureRect_{};
     std::int32_t outputWidth_ = 0;
     std::int32_t outputHeight_ = 0;
     std::int32_t deviceHeight_ = 0;

@@ -113,7 +113,7 @@ std::set<std::vector<std::uint8_t>> ShownTogether(const bk::DriverRow& row, std:
     return shown;
 }
 
-TEST(GamePackageSegmentsTest, SegmentsLitTogetherNeverCoverEachOther) {
+TEST(GamePackageSegmentsTest, SegmentsLitTogetherNeverCoverEachOtherAndTheLcdViewShowsThemAll) {
     const std::vector<fs::path> packages = GamePackages();
     ASSERT_FALSE(packages.empty()) << "no game packages in " << BK_BIN_DIR << "/Games";
     for (const fs::path& path : packages) {
@@ -124,6 +124,9 @@ TEST(GamePackageSegmentsTest, SegmentsLitTogetherNeverCoverEachOther) {
         ASSERT_NE(row, nullptr);
         ASSERT_LE(config.Segments.size(), static_cast<std::size_t>(row->Settings.SegmentCapacity));
 
+        // Built packages carry the LCD view's rectangle: the glass with a margin.
+        EXPECT_GT(config.LcdViewWidth, 0);
+        const bk::Rect lcdView = bk::LcdViewRect(config);
         std::vector<Ink> inks;
         for (std::size_t k = 0; k < config.Segments.size(); ++k) {
             const bk::SegmentEntry& s = config.Segments[k];
@@ -139,6 +142,9 @@ TEST(GamePackageSegmentsTest, SegmentsLitTogetherNeverCoverEachOther) {
                 }
             }
             EXPECT_TRUE(any) << "segment " << k << " has no ink";
+            // The LCD view, which shows only the package's LCD rectangle, shows every segment.
+            const bk::Rect place{ink.Left, ink.Top, ink.Left + ink.Width, ink.Top + ink.Height};
+            EXPECT_EQ(bk::Intersect(lcdView, place), place) << "segment " << k << " lies outside the LCD view";
             inks.push_back(std::move(ink));
         }
 

@@ -56,7 +56,8 @@ constexpr char kDefaultFile[] =
     "AutoplayMode = 0\r\n"
     "LcdShadow = 0\r\n"
     "SaveStateShortCut = \"F2\"\r\n"
-    "LoadStateShortCut = \"F4\"\r\n";
+    "LoadStateShortCut = \"F4\"\r\n"
+    "GameView = 0\r\n";
 
 std::string WrittenText(const Settings& settings) {
     MemoryStream stream;
@@ -122,7 +123,7 @@ private:
     std::optional<std::string> old_;
 };
 
-TEST(SettingsTest, DefaultsWriteTheThirtyOneLinesThenTheShadow) {
+TEST(SettingsTest, DefaultsWriteTheThirtyOneLinesThenTheLaterKeys) {
     Settings settings;
     std::string text = WrittenText(settings);
     EXPECT_EQ(text, kDefaultFile);
@@ -149,6 +150,19 @@ TEST(SettingsTest, DefaultsWriteTheThirtyOneLinesThenTheShadow) {
         Settings read;
         ReadText(read, c.Text);
         EXPECT_EQ(read.LcdShadow, c.Shadow) << c.Text;
+    }
+    // The view: older files show the device; a value that names no view too.
+    const struct {
+        const char* Text;
+        std::int32_t View;
+    } views[] = {{"LcdShadow = 20\r\n", kGameViewDevice},
+                 {"GameView = 1\r\n", kGameViewLcd},
+                 {"GameView = 2\r\n", kGameViewDevice},
+                 {"GameView = -1\r\n", kGameViewDevice}};
+    for (const auto& c : views) {
+        Settings read;
+        ReadText(read, c.Text);
+        EXPECT_EQ(read.GameView, c.View) << c.Text;
     }
 }
 

@@ -5,7 +5,9 @@
 #include <SDL.h>
 
 #include <filesystem>
+#include <cmath>
 #include <fstream>
+#include <iterator>
 #include <numeric>
 #include <optional>
 
@@ -316,6 +318,72 @@ TEST_F(GameScreenTest, TicksArriveAsEventsAndAreDroppedWithoutTheFocus) {
 // The States folder the program keeps beside the settings file.
 fs::path StatesDir(const std::string& settingsPath) {
     return fs::path(settingsPath).parent_path() / "States";
+}
+
+TEST_F(GameScreenTest, ZShowsTheLcdAloneFillingTheScreenAndZAgainTheWholeDevice) {
+    Key(VK_RETURN);
+    LoadToGame();
+    game().GameAButton.Click();
+    Ticks(100);
+    const std::vector<Rect> onDevice = game().View().SegmentPlacements();
+    const Rect lcd = LcdViewRect(game().Runner()->Config);
+    ASSERT_FALSE(lcd.IsEmpty());
+
+    // The first switch makes the LCD's pictures on the loading screen, then the game goes on.
+    Key('Z');
+    EXPECT_EQ(window->Config()->GameView, kGameViewLcd);
+    ASSERT_EQ(screens().CurrentIndex, LoadingScreenIndex);
+    LoadToGame();
+    ASSERT_EQ(screens().CurrentIndex, GameScreenIndex);
+    std::ifstream kept(settingsPath);
+    EXPECT_NE(std::string(std::istreambuf_iterator<char>(kept), {}).find("GameView = 1"), std::string::npos)
+        << "the view is kept";
+    EXPECT_EQ(game().View().Kind(), ViewKind::Lcd);
+    // As large as the display allows, the LCD's shape kept, centred.
+    const Rect shown = game().View().PictureRect();
+    EXPECT_TRUE(shown.Width() == 640 || shown.Height() == 480);
+    EXPECT_NEAR(static_cast<double>(shown.Width()) / shown.Height(), static_cast<double>(lcd.Width()) / lcd.Height(),
+                0.01);
+    EXPECT_LE(std::abs(shown.Left - (640 - shown.Right)), 1);
+    EXPECT_LE(std::abs(shown.Top - (480 - shown.Bottom)), 1);
+    // The segments are where they were on the device, larger.
+    const std::vector<Rect>& onLcd = game().View().SegmentPlacements();
+    ASSERT_EQ(onLcd.size(), onDevice.size());
+    for (std::size_t i = 0; i < onLcd.size(); ++i) {
+        if (!onDevice[i].IsEmpty()) {
+            EXPECT_EQ(Intersect(onLcd[i], shown), onLcd[i]) << i;
+            EXPECT_GT(onLcd[i].Width(), onDevice[i].Width()) << i;
+        }
+    }
+    // Only the LCD: no command buttons, no device buttons, black around it.
+    EXPECT_FALSE(game().BackButton.Visible());
+    EXPECT_FALSE(game().PauseButton.Visible());
+    for (DeviceButton* button : game().DeviceButtons) {
+        EXPECT_FALSE(button->Visible());
+    }
+    display->MouseX = display->MouseY = 0;
+    Frames(1);
+    EXPECT_EQ(display->BackBuffer().PixelAt(600, shown.Top / 2) & 0xFFFFFF, 0u);
+    EXPECT_EQ(display->BackBuffer().PixelAt(shown.Right - 2, shown.Bottom - 2) & 0xFFFFFF,
+              game().View().DevicePicture().At(shown.Width() - 2, shown.Height() - 2) & 0xFFFFFF);
+    // The keys still play.
+    std::vector<std::uint8_t> before = game().Segments;
+    Ticks(300);
+    EXPECT_NE(game().Segments, before);
+
+    // Back to the device, and to the LCD again: both sets of pictures are ready, no loading.
+    for (std::int32_t view : {kGameViewDevice, kGameViewLcd, kGameViewDevice}) {
+        Key('Z');
+        EXPECT_EQ(screens().CurrentIndex, GameScreenIndex);
+        EXPECT_EQ(window->Config()->GameView, view);
+        EXPECT_EQ(game().BackButton.Visible(), view == kGameViewDevice);
+    }
+    EXPECT_EQ(game().View().SegmentPlacements(), onDevice);
+
+    // Z given to a device button plays it instead.
+    window->Config()->GameBShortCut = 'Z';
+    Key('Z');
+    EXPECT_EQ(window->Config()->GameView, kGameViewDevice);
 }
 
 constexpr VirtualKey kF2 = VK_F1 + 1;

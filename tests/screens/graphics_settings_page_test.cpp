@@ -149,8 +149,10 @@ TEST_F(GraphicsAcceptTest, AcceptRestartsTheDisplayInTheChosenModeAndSavesIt) {
     Screens().ShowScreen(GraphicsSettingsPageIndex);
     window->FrameTick();
     auto& page = static_cast<GraphicsSettingsPage&>(Screens().ScreenAt(GraphicsSettingsPageIndex));
-    // Up from nothing reaches the last row first (the LCD shadow), then full screen: on, then
-    // the preset row.
+    // Up from nothing reaches the last row first (the game view), then the LCD shadow, then
+    // full screen: on, then the preset row.
+    Key(VK_UP);
+    ASSERT_EQ(page.ActiveWidget(), &page.GameViewRow);
     Key(VK_UP);
     ASSERT_EQ(page.ActiveWidget(), &page.LcdShadowRow);
     Key(VK_UP);

@@ -227,7 +227,7 @@ TEST_F(PlayerWishesTest, TheShadowShowsUnlitSegmentsFaintlyAndAtZeroDrawsAsBefor
     EXPECT_EQ(frame(0), plain);
 }
 
-TEST_F(PlayerWishesTest, TheGraphicsPageSetsTheShadowWithoutRestartingTheDisplay) {
+TEST_F(PlayerWishesTest, TheGraphicsPageSetsTheShadowAndTheViewWithoutRestartingTheDisplay) {
     WriteSettings(640, 480, 32, false);
     Start();
     Screens().ShowScreen(GraphicsSettingsPageIndex);
@@ -243,6 +243,8 @@ TEST_F(PlayerWishesTest, TheGraphicsPageSetsTheShadowWithoutRestartingTheDisplay
     page.StepLcdShadow(false);
     EXPECT_EQ(page.LcdShadow, 40);
     page.StepLcdShadow(false);
+    page.GameViewRow.OnChange(page.GameViewRow, true);
+    EXPECT_EQ(page.GameView, kGameViewLcd);
     EXPECT_TRUE(page.HasChanges());
     EXPECT_FALSE(page.DisplayChanges());
     platform::Surface* before = &display->BackBuffer();
@@ -250,6 +252,7 @@ TEST_F(PlayerWishesTest, TheGraphicsPageSetsTheShadowWithoutRestartingTheDisplay
     page.Apply();
     EXPECT_EQ(Config().LcdShadow, 30);
     EXPECT_EQ(SavedSettings().LcdShadow, 30);
+    EXPECT_EQ(SavedSettings().GameView, kGameViewLcd);
     EXPECT_EQ(&display->BackBuffer(), before);
     EXPECT_GE(display->Presented.size(), presentations);
     EXPECT_FALSE(page.HasChanges());

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "data/zip/zip_test_util.h"
@@ -171,7 +172,10 @@ TEST_F(BkzTest, ExtractStaysInsideItsFolder) {
 namespace bk::zip::test {
 namespace {
 
-std::vector<std::uint8_t> GameDescription(const std::string& gameId, std::uint16_t buttonCode) {
+// `view` is the LCD view's rectangle after the buttons (left, top, width, height), which
+// packages from before the LCD view lack.
+std::vector<std::uint8_t> GameDescription(const std::string& gameId, std::uint16_t buttonCode,
+                                          std::vector<int> view = {}) {
     std::vector<std::uint8_t> b;
     auto text = [&](const std::string& t) {
         b.push_back(static_cast<std::uint8_t>(t.size()));
@@ -197,6 +201,7 @@ std::vector<std::uint8_t> GameDescription(const std::string& gameId, std::uint16
     text("S00.bmp");
     count(1);
     for (int v : {static_cast<int>(buttonCode), 0, 0, 2, 2}) word(static_cast<std::uint16_t>(v));
+    for (int v : view) word(static_cast<std::uint16_t>(v));
     return b;
 }
 
@@ -235,8 +240,32 @@ TEST_F(BkzTest, InfoAndCheckReadPackagesAsTheProgramDoes) {
     EXPECT_NE(info.out.find("GameId: CE01_Rhythm\n"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("  segment 0: id 0, at 1,1, size 2x2, S00.bmp\n"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("  button 0: code 4, at 0,0, size 2x2\n"), std::string::npos) << info.out;
+    // Without a rectangle of its own, the view is the segment's box (2 x 2: too small for a margin).
+    EXPECT_NE(info.out.find("LcdView: at 1,1, size 2x2 (around the segments"), std::string::npos) << info.out;
     RunResult check = Run({"check", good.string()});
     EXPECT_EQ(check.status, 0) << check.out << check.err;
+    EXPECT_EQ(check.out.find("warning"), std::string::npos) << check.out;
+
+    // A rectangle of the package's own; one reaching past the picture's edge is a warning only.
+    for (const auto& [view, shown, warned] :
+         {std::tuple{std::vector<int>{0, 1, 4, 3}, "LcdView: at 0,1, size 4x3\n", false},
+          std::tuple{std::vector<int>{2, 2, 4, 4}, "LcdView: at 2,2, size 2x2\n", true}}) {
+        const fs::path framed = dir_ / "framed.bkz";
+        WriteZip(framed, {{"Game.CFG", GameDescription("CE01_Rhythm", 4, view)},
+                          {"Device.bmp", bmp(4, 4)},
+                          {"S00.bmp", bmp(2, 2)},
+                          {"Beep.wav", wave},
+                          {"Preview1.bmp", bmp(2, 2)},
+                          {"Preview2.bmp", bmp(2, 2)}});
+        info = Run({"info", framed.string()});
+        EXPECT_NE(info.out.find(shown), std::string::npos) << info.out;
+        check = Run({"check", framed.string()});
+        EXPECT_EQ(check.status, 0) << check.out;
+        EXPECT_EQ(check.out.find("warning: the LCD view's rectangle (at 2,2, size 4x4) reaches outside") !=
+                      std::string::npos,
+                  warned)
+            << check.out;
+    }
 
     // An unknown game id, a button code that stands for no button, a missing segment picture
     // and no previews: every problem is listed.

@@ -72,11 +72,16 @@ public:
         for (const auto& p : problems_) {
             std::printf("%s: %s\n", path_.c_str(), p.c_str());
         }
+        for (const auto& w : warnings_) {
+            std::printf("%s: warning: %s\n", path_.c_str(), w.c_str());
+        }
         return problems_.empty() ? 0 : 1;
     }
 
 private:
     void Problem(const std::string& text) { problems_.push_back(text); }
+    // What the program copes with but the package's maker should hear of; no failure.
+    void Warning(const std::string& text) { warnings_.push_back(text); }
     bool Has(std::u16string_view name) const {
         for (std::size_t i = 0; i < package_.EntryNames().Count(); ++i) {
             if (bk::EqualNoCase(package_.EntryNames()[i], name)) {
@@ -179,6 +184,14 @@ private:
                 Problem("button " + std::to_string(i) + " lies outside the device picture");
             }
         }
+        if (config.LcdViewWidth > 0 && config.LcdViewHeight > 0 &&
+            (config.LcdViewLeft + config.LcdViewWidth > config.DeviceWidth ||
+             config.LcdViewTop + config.LcdViewHeight > config.DeviceHeight)) {
+            // The program shows the part inside the picture.
+            Warning("the LCD view's rectangle (at " + std::to_string(config.LcdViewLeft) + "," +
+                    std::to_string(config.LcdViewTop) + ", size " + std::to_string(config.LcdViewWidth) + "x" +
+                    std::to_string(config.LcdViewHeight) + ") reaches outside the device picture");
+        }
         Picture(u"Preview1.bmp");
         Picture(u"Preview2.bmp");
     }
@@ -210,6 +223,7 @@ private:
     std::string path_;
     bk::zip::PackageArchive package_;
     std::vector<std::string> problems_;
+    std::vector<std::string> warnings_;
     std::set<std::u16string> checked_;
 };
 

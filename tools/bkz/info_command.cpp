@@ -55,6 +55,9 @@ void PrintGame(const bk::GameConfig& c) {
     }
     std::printf("LcdLeft: %u\nLcdTop: %u\nDeviceWidth: %u\nDeviceHeight: %u\n", c.LcdLeft, c.LcdTop, c.DeviceWidth,
                 c.DeviceHeight);
+    const bk::Rect view = bk::LcdViewRect(c);
+    std::printf("LcdView: at %d,%d, size %dx%d%s\n", view.Left, view.Top, view.Width(), view.Height(),
+                c.LcdViewWidth > 0 && c.LcdViewHeight > 0 ? "" : " (around the segments: the package gives none)");
     std::printf("Sounds: %zu\n", c.Sounds.size());
     for (std::size_t i = 0; i < c.Sounds.size(); ++i) {
         std::printf("  sound %zu: code %u, %s\n", i, c.Sounds[i].Code, U8(c.Sounds[i].FileName).c_str());

@@ -20,9 +20,10 @@ inline constexpr Command kBuildCommandText = PackCommand(
 inline constexpr Command kSheetCommandText = PackCommand(
     "sheet", "PACKAGE OUT.png", "draws every picture of the package on one PNG, each with its entry name", 70);
 inline constexpr Command kRenderCommandText = PackCommand(
-    "render", "PACKAGE (--all | --segs BITS) OUT.png",
+    "render", "PACKAGE [--view lcd] (--all | --segs BITS) OUT.png",
     "the device picture with the lit segments over it, at the device\n"
-    "picture's size; BITS as blinkett-sim prints them, segment 0 first",
+    "picture's size; BITS as blinkett-sim prints them, segment 0 first;\n"
+    "--view lcd draws only the LCD, as the program's LCD view shows it",
     80);
 
 // A copy of the command's text with its function.

@@ -1,5 +1,6 @@
 #include "pack/description_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -140,6 +141,13 @@ bool WriteDescription(ConfigTree& manifest, const std::vector<SegmentPlacement>&
     for (const char* field : {"LcdLeft", "LcdTop", "DeviceWidth", "DeviceHeight"}) {
         PutWord(out, manifest.ReadInteger(field, 0), field, problems);
     }
+    const int lcdLeft = manifest.ReadInteger("LcdLeft", 0);
+    const int lcdTop = manifest.ReadInteger("LcdTop", 0);
+    const int deviceWidth = manifest.ReadInteger("DeviceWidth", 0);
+    const int deviceHeight = manifest.ReadInteger("DeviceHeight", 0);
+    // The LCD view's rectangle: given by hand, or the LCD drawing's glass with a margin.
+    int view[4] = {manifest.ReadInteger("LcdViewLeft", -1), manifest.ReadInteger("LcdViewTop", -1),
+                   manifest.ReadInteger("LcdViewWidth", 0), manifest.ReadInteger("LcdViewHeight", 0)};
     auto sounds = ListNames(manifest, "Sounds");
     PutCount(out, sounds.size());
     manifest.EnterGroup("Sounds");
@@ -178,6 +186,27 @@ bool WriteDescription(ConfigTree& manifest, const std::vector<SegmentPlacement>&
     }
     manifest.LeaveGroup();
     manifest.LeaveGroup();
+    if (view[0] < 0 || view[1] < 0 || view[2] <= 0 || view[3] <= 0) {
+        manifest.EnterGroup("Segments");
+        const int glassWidth = manifest.ReadInteger("Width", 0);
+        const int glassHeight = manifest.ReadInteger("Height", 0);
+        manifest.LeaveGroup();
+        // A margin of 1.5 % of the glass's width shows a sliver of the case around it, so the
+        // view reads as the handheld's screen rather than a cut-out.
+        const int margin = (glassWidth * 15 + 500) / 1000;
+        const int left = std::max(0, lcdLeft - margin);
+        const int top = std::max(0, lcdTop - margin);
+        const int right = std::min(deviceWidth, lcdLeft + glassWidth + margin);
+        const int bottom = std::min(deviceHeight, lcdTop + glassHeight + margin);
+        view[0] = left;
+        view[1] = top;
+        view[2] = std::max(0, right - left);
+        view[3] = std::max(0, bottom - top);
+    }
+    for (int k = 0; k < 4; ++k) {
+        static const char* const kNames[] = {"LcdViewLeft", "LcdViewTop", "LcdViewWidth", "LcdViewHeight"};
+        PutWord(out, view[k], kNames[k], problems);
+    }
     return problems.size() == before;
 }
 

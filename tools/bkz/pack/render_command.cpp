@@ -1,5 +1,9 @@
-// bkz render PACKAGE (--all | --segs BITS) OUT.png: the device with the given segments lit.
+// bkz render PACKAGE [--view lcd] (--all | --segs BITS) OUT.png: the device (or its LCD alone)
+// with the given segments lit.
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "pack_commands.h"
 #include "core/fatal_error.h"
@@ -17,7 +21,16 @@ int RunRender(const std::vector<std::string>& arguments);
 const Command kRenderCommand = WithRun(kRenderCommandText, RunRender);
 const BkzCommand kRegistration(kRenderCommand);
 
-int RunRender(const std::vector<std::string>& arguments) {
+int RunRender(const std::vector<std::string>& given) {
+    std::vector<std::string> arguments = given;
+    bool lcdView = false;
+    if (arguments.size() >= 3 && arguments[1] == "--view") {
+        if (arguments[2] != "lcd" && arguments[2] != "device") {
+            return Fail("--view takes lcd or device");
+        }
+        lcdView = arguments[2] == "lcd";
+        arguments.erase(arguments.begin() + 1, arguments.begin() + 3);
+    }
     bool all = arguments.size() == 3 && arguments[1] == "--all";
     bool bits = arguments.size() == 4 && arguments[1] == "--segs";
     if (!all && !bits) {
@@ -46,8 +59,23 @@ int RunRender(const std::vector<std::string>& arguments) {
             // White is a segment picture's transparent colour.
             canvas.DrawKeyed(picture, config.LcdLeft + s.Left, config.LcdTop + s.Top, bk::MakePixel(255, 255, 255));
         }
+        bk::Bitmap result = canvas.Result();
+        if (lcdView) {
+            // The LCD view's part of the device, at the package's own scale.
+            const bk::Rect lcd = bk::Intersect(bk::LcdViewRect(config), {0, 0, result.Width(), result.Height()});
+            if (lcd.IsEmpty()) {
+                return Fail(arguments[0] + ": the package has no LCD to show");
+            }
+            bk::Bitmap part(lcd.Width(), lcd.Height());
+            for (int y = 0; y < lcd.Height(); ++y) {
+                for (int x = 0; x < lcd.Width(); ++x) {
+                    part.At(x, y) = result.At(lcd.Left + x, lcd.Top + y);
+                }
+            }
+            result = std::move(part);
+        }
         std::string error;
-        if (!bk::pack::WritePng(canvas.Result(), output, &error)) {
+        if (!bk::pack::WritePng(result, output, &error)) {
             return Fail(error);
         }
     } catch (const bk::FatalError& error) {
