@@ -1,8 +1,8 @@
 #!/bin/sh
 # The real program on a virtual X server, as a new user starts it: a copy of the program
 # directory with no settings file, the intro on the screen, Space to the game selection, Enter
-# to play the first game (its device fills the bottom of the screen; holding A starts game A
-# and the LCD changes), Esc back to the selection, Esc to the exit screen, Enter to leave;
+# to play the first game (its device fills the bottom of the screen; Z shows its LCD alone and
+# Z again the device; holding A starts game A and the LCD changes), Esc back to the selection, Esc to the exit screen, Enter to leave;
 # exit code 0 and a settings file written.
 # Usage: xvfb_intro.sh PROGRAM-DIRECTORY
 set -eu
@@ -49,6 +49,24 @@ convert "$work/device-full.png" -resize '1024x625!' "$work/device.png"
 xdotool key --window "$window" Return
 await "$work/device.png" 0.08 1024x625+0+143 || fail "the first game's device is not at the bottom (difference $d)"
 echo "game shown (difference $d)"
+
+# Z shows the LCD alone: what `bkz render --view lcd` draws of the power-on segments (as
+# blinkett-sim gives them), as large as the screen allows and centred; Z again brings the
+# whole device back.
+bits=$(printf 'run 1\ndump\n' | "$bin/blinkett-sim" "${first%.bkz}" | sed -n 's/.*segs=//p')
+"$bin/bkz" render "$bin/Games/$first" --view lcd --segs "$bits" "$work/lcd-full.png"
+place=$(identify -format '%w %h' "$work/lcd-full.png" | awk '{
+    s = 1024 / $1; if (768 / $2 < s) s = 768 / $2
+    w = int($1 * s + 0.5); h = int($2 * s + 0.5)
+    printf "%dx%d+%d+%d", w, h, int((1024 - w) / 2), int((768 - h) / 2) }')
+convert "$work/lcd-full.png" -resize "${place%%+*}!" "$work/lcd.png"
+xdotool key --window "$window" z
+# (ImageMagick resamples the edges of the figures otherwise than the program: 0.07 at best.)
+await "$work/lcd.png" 0.1 "$place" || fail "Z did not show the LCD alone at $place (difference $d)"
+echo "LCD view shown at $place (difference $d)"
+xdotool key --window "$window" z
+await "$work/device.png" 0.08 1024x625+0+143 || fail "Z again did not bring the device back (difference $d)"
+echo "device view back (difference $d)"
 sleep 0.5
 import -window root "$work/before.png"
 convert "$work/before.png" -crop 1024x625+0+143 +repage "$work/before.png"
