@@ -380,6 +380,23 @@ TEST_F(GameScreenTest, ZShowsTheLcdAloneFillingTheScreenAndZAgainTheWholeDevice)
     }
     EXPECT_EQ(game().View().SegmentPlacements(), onDevice);
 
+    // A window made wider and lower shows the LCD view made anew at its size, the device view
+    // (made for the old size) is forgotten and made again at the next switch.
+    Key('Z');
+    display->UserWidth = 900;
+    display->UserHeight = 500;
+    ASSERT_TRUE(window->WindowResized());
+    LoadToGame();
+    Frames(1);
+    EXPECT_EQ(game().View().Kind(), ViewKind::Lcd);
+    EXPECT_EQ(game().View().PictureRect().Height(), 500);
+    EXPECT_LE(std::abs(game().View().PictureRect().Left - (900 - game().View().PictureRect().Right)), 1);
+    Key('Z');
+    EXPECT_EQ(screens().CurrentIndex, LoadingScreenIndex);
+    LoadToGame();
+    EXPECT_EQ(game().View().Kind(), ViewKind::Device);
+    EXPECT_EQ(game().View().DevicePicture().Width(), 900);
+
     // Z given to a device button plays it instead.
     window->Config()->GameBShortCut = 'Z';
     Key('Z');
