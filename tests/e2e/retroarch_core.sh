@@ -66,13 +66,13 @@ until window=$(xdotool search --name 'RetroArch' 2>/dev/null | head -1) && [ -n 
     [ $i -gt 100 ] && fail "no RetroArch window"
     sleep 0.1
 done
-sleep 1
+sleep 0.5
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window" 2>/dev/null || true
 import -window root "$work/before.png"
 xdotool keydown x
 sleep 0.4
 xdotool keyup x
-sleep 1.5
+sleep 1
 import -window root "$work/after.png"
 d=$(compare -metric RMSE "$work/before.png" "$work/after.png" null: 2>&1 | sed -n 's/.*(\([0-9.e-]*\)).*/\1/p')
 near "$d" 0.002 && fail "holding x (the RetroPad's A) did not change the LCD (difference $d)"
@@ -82,7 +82,7 @@ import socket, sys, time
 s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
 for c in (b"SAVE_STATE", b"QUIT"):
     s.sendto(c, ("127.0.0.1", int(sys.argv[1])))
-    time.sleep(1.0)
+    time.sleep(0.5)
 PY
 i=0
 while kill -0 "$ppid" 2>/dev/null; do
