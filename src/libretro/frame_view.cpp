@@ -14,19 +14,27 @@ namespace {
 // The device picture at the package's own size with its segments, as `bkz render --segs`
 // draws it: the device view made for an output as wide as the device picture, whose 640 x 480
 // layout then maps one device pixel to one output pixel, and the frame is the part of that
-// output the device covers.
+// output the device covers. Or the LCD alone: the LCD view made for an output of the LCD
+// rectangle's own size, which it fills at scale 1, without buttons.
 class DeviceFrameView : public FrameView {
 public:
-    bool Prepare(const GameConfig& config, DeviceView::PictureSource source, std::string& error) {
+    bool Prepare(ViewKind kind, const GameConfig& config, DeviceView::PictureSource source, std::string& error) {
         config_ = &config;
-        const std::int32_t width = config.DeviceWidth;
-        const std::int32_t layoutHeight = static_cast<std::int32_t>((std::int64_t{width} * 480 + 320) / 640);
-        const std::int32_t height = DeviceView::DeviceHeightFor(config, layoutHeight);
+        lcd_ = kind == ViewKind::Lcd;
+        std::int32_t width = config.DeviceWidth;
+        std::int32_t layoutHeight = static_cast<std::int32_t>((std::int64_t{width} * 480 + 320) / 640);
+        std::int32_t height = DeviceView::DeviceHeightFor(config, layoutHeight);
+        if (lcd_) {
+            const Rect glass = LcdViewRect(config);
+            width = glass.Width();
+            layoutHeight = height = glass.Height();
+        }
         if (width <= 0 || height <= 0 || std::int64_t{width} * layoutHeight > kMaxPicturePixels) {
-            error = "the description gives the device picture no usable size";
+            error = lcd_ ? "the package shows no LCD" : "the description gives the device picture no usable size";
             return false;
         }
-        view_.BeginPictures(config, std::move(source), width, layoutHeight, true);
+        view_.BeginPictures(config, std::move(source), width, layoutHeight, true,
+                            lcd_ ? bk::ViewKind::Lcd : bk::ViewKind::Device);
         if (view_.DevicePicture().Empty()) {
             view_.Clear();
             error = "the device picture " + Utf16ToUtf8(config.DevicePicture) + " cannot be read";
@@ -77,6 +85,9 @@ public:
     }
 
     ButtonMask ButtonAt(std::int32_t x, std::int32_t y) const override {
+        if (lcd_) {
+            return 0;  // the LCD alone has no buttons to press
+        }
         for (const ButtonEntry& b : config_->Buttons) {
             if (b.Code >= 1 && b.Code <= 32 && x >= b.Left && x < b.Left + b.Width && y >= b.Top &&
                 y < b.Top + b.Height) {
@@ -90,6 +101,9 @@ private:
     // Calls `f` with the output rectangle of every device button in `mask`.
     template <typename F>
     void ForButtons(ButtonMask mask, F&& f) const {
+        if (lcd_) {
+            return;
+        }
         for (const ButtonEntry& b : config_->Buttons) {
             if (b.Code >= 1 && b.Code <= 32 && (mask & (ButtonMask{1} << (b.Code - 1))) != 0) {
                 f(Rect{b.Left, b.Top + top_, b.Left + b.Width, b.Top + top_ + b.Height});
@@ -98,6 +112,7 @@ private:
     }
 
     const GameConfig* config_ = nullptr;
+    bool lcd_ = false;
     DeviceView view_;
     platform::Surface surface_;
     std::int32_t top_ = 0;
@@ -113,9 +128,10 @@ private:
 std::unique_ptr<FrameView> MakeFrameView(ViewKind kind, const GameConfig& config, DeviceView::PictureSource source,
                                          std::string& error) {
     switch (kind) {
-        case ViewKind::Device: {
+        case ViewKind::Device:
+        case ViewKind::Lcd: {
             auto view = std::make_unique<DeviceFrameView>();
-            if (!view->Prepare(config, std::move(source), error)) {
+            if (!view->Prepare(kind, config, std::move(source), error)) {
                 return nullptr;
             }
             return view;

@@ -18,8 +18,9 @@ struct GameConfig;
 
 namespace libretro {
 
-// The views the "View" option offers, in its order.
-enum class ViewKind { Device };
+// The views the "View" option offers, in its order: the whole device, or its LCD alone (the
+// package's LCD rectangle at the package's own scale, as `bkz render --view lcd` draws it).
+enum class ViewKind { Device, Lcd };
 
 class FrameView {
 public:

@@ -3,6 +3,7 @@
 // never the host.
 #include <libretro-common/libretro.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +36,9 @@ struct Host {
     unsigned PortDevice = RETRO_DEVICE_JOYPAD;
     bool CanDupe = false;
     bool FrameShown = false;
+    // The largest frame announced to the host.
+    unsigned MaxWidth = 0;
+    unsigned MaxHeight = 0;
     retro_usec_t FrameTime = -1;  // the host's time since the last frame, -1 when it gives none
 };
 
@@ -65,7 +69,7 @@ void Tell(const std::string& text, retro_log_level level, unsigned ms) {
 // The core options, each a key and "Label; first value|...", the first value the default.
 // The view's values are those of bk::libretro::ViewKind in their order.
 retro_variable kVariables[] = {
-    {"blinkett_view", "View; Device"},
+    {"blinkett_view", "View; Device|LCD"},
     {"blinkett_lcd_shadow", "LCD shadow (unlit segments); 0%|10%|20%|30%|40%"},
     {"blinkett_sound", "Sound; on|off"},
     {"blinkett_volume", "Sound volume; 100%|90%|80%|70%|60%|50%|40%|30%|20%|10%"},
@@ -84,8 +88,8 @@ const char* Variable(const char* key) {
 
 CoreOptions ReadOptions() {
     CoreOptions o;
-    // The only view so far; the LCD view's value would choose ViewKind's next kind here.
-    o.View = bk::libretro::ViewKind::Device;
+    o.View = std::strcmp(Variable("blinkett_view"), "LCD") == 0 ? bk::libretro::ViewKind::Lcd
+                                                                 : bk::libretro::ViewKind::Device;
     o.LcdShadow = std::atoi(Variable("blinkett_lcd_shadow"));
     o.Sound = std::strcmp(Variable("blinkett_sound"), "off") != 0;
     const char* volume = Variable("blinkett_volume");
@@ -97,10 +101,21 @@ CoreOptions ReadOptions() {
 
 void AnnounceGeometry() {
     const bk::libretro::FrameView* view = core->View();
-    retro_game_geometry g{static_cast<unsigned>(view->Width()), static_cast<unsigned>(view->Height()),
-                          static_cast<unsigned>(view->Width()), static_cast<unsigned>(view->Height()),
-                          static_cast<float>(view->Width() * view->PixelAspect() / view->Height())};
-    host.Environment(RETRO_ENVIRONMENT_SET_GEOMETRY, &g);
+    const auto w = static_cast<unsigned>(view->Width());
+    const auto h = static_cast<unsigned>(view->Height());
+    retro_system_av_info av{};
+    av.geometry = {w, h, std::max(w, host.MaxWidth), std::max(h, host.MaxHeight),
+                   static_cast<float>(view->Width() * view->PixelAspect() / view->Height())};
+    if (w <= host.MaxWidth && h <= host.MaxHeight) {
+        host.Environment(RETRO_ENVIRONMENT_SET_GEOMETRY, &av.geometry);
+        return;
+    }
+    // A frame larger than the host was told to expect needs its buffers made anew.
+    av.timing.fps = Core::kFramesPerSecond;
+    av.timing.sample_rate = bk::WaveMixer::kSampleRate;
+    host.MaxWidth = av.geometry.max_width;
+    host.MaxHeight = av.geometry.max_height;
+    host.Environment(RETRO_ENVIRONMENT_SET_SYSTEM_AV_INFO, &av);
 }
 
 void ApplyOptions() {
@@ -258,6 +273,8 @@ RETRO_API void retro_get_system_av_info(retro_system_av_info* info) {
     const unsigned h = view != nullptr ? static_cast<unsigned>(view->Height()) : 480;
     const double aspect = view != nullptr ? view->PixelAspect() : 1.0;
     info->geometry = {w, h, w, h, static_cast<float>(w * aspect / h)};
+    host.MaxWidth = w;
+    host.MaxHeight = h;
     info->timing.fps = Core::kFramesPerSecond;
     info->timing.sample_rate = bk::WaveMixer::kSampleRate;
 }

@@ -52,6 +52,8 @@ struct FakeHost {
     std::map<unsigned, bool> Held;     // RetroPad ids held
     bool PointerPressed = false;
     std::int16_t PointerX = 0, PointerY = 0;
+    retro_game_geometry Geometry{};  // the last one announced after loading
+    bool AvInfoSet = false;          // announced with new buffers (a larger frame)
 };
 FakeHost* host = nullptr;
 
@@ -78,6 +80,13 @@ bool RETRO_CALLCONV Environment(unsigned cmd, void* data) {
                 return false;
             }
             host->FrameTime = *static_cast<retro_frame_time_callback*>(data);
+            return true;
+        case RETRO_ENVIRONMENT_SET_GEOMETRY:
+            host->Geometry = *static_cast<retro_game_geometry*>(data);
+            return true;
+        case RETRO_ENVIRONMENT_SET_SYSTEM_AV_INFO:
+            host->Geometry = static_cast<retro_system_av_info*>(data)->geometry;
+            host->AvInfoSet = true;
             return true;
         case RETRO_ENVIRONMENT_SET_VARIABLES:
         case RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS:
@@ -230,6 +239,65 @@ TEST_F(LibretroCoreTest, FrameIsTheDeviceViewOfTheSegmentsAtThePackagesOwnSize) 
         }
     }
     EXPECT_EQ(differing, 0u);
+}
+
+TEST_F(LibretroCoreTest, TheLcdViewIsTheLcdAloneAtThePackagesScaleAndTheOptionSwitchesViews) {
+    host_.Options = {{"blinkett_view", "LCD"}};
+    Load();
+    zip::PackageArchive package(GamePath());
+    GameConfig config = ReadGameConfig(package);
+    const Rect glass = LcdViewRect(config);
+    const auto w = static_cast<unsigned>(glass.Width());
+    const auto h = static_cast<unsigned>(glass.Height());
+    retro_system_av_info av{};
+    retro_get_system_av_info(&av);
+    EXPECT_EQ(av.geometry.base_width, w);
+    EXPECT_EQ(av.geometry.base_height, h);
+    Run(30);
+    ASSERT_EQ(host_.Width, w);
+    ASSERT_EQ(host_.Height, h);
+
+    // The LCD view of the same steps, at the LCD's own size.
+    SimSession session(*DriverRegistry::FindRow(u"IM02_JustYouWait"));
+    for (int i = 0; i < 50; ++i) {
+        session.Step(0);
+    }
+    DeviceView view;
+    view.BeginPictures(config, [&](std::u16string_view name) { return LoadPackagePicture(package, name); }, glass.Width(),
+                       glass.Height(), true, bk::ViewKind::Lcd);
+    for (std::size_t i = 0; i < config.Segments.size(); ++i) {
+        view.LoadSegmentPicture(i);
+    }
+    view.FinishPictures();
+    ASSERT_EQ(view.PictureRect(), (Rect{0, 0, glass.Width(), glass.Height()}));
+    platform::Surface surface(glass.Width(), glass.Height(), 32);
+    Rect all = surface.Bounds();
+    view.Draw(surface, {&all, 1}, session.Segments(), 0);
+    std::size_t differing = 0;
+    for (unsigned y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(surface.Row(static_cast<std::int32_t>(y)));
+        for (unsigned x = 0; x < w; ++x) {
+            differing += (row[x] & 0xFFFFFF) != (host_.Frame[static_cast<std::size_t>(y) * w + x] & 0xFFFFFF);
+        }
+    }
+    EXPECT_EQ(differing, 0u);
+
+    // The whole device is larger than the host was told: it gets new buffers, and the device.
+    host_.Options["blinkett_view"] = "Device";
+    host_.OptionsChanged = true;
+    Run(2);
+    EXPECT_TRUE(host_.AvInfoSet);
+    EXPECT_EQ(host_.Geometry.base_width, 1800u);
+    EXPECT_EQ(host_.Width, 1800u);
+    EXPECT_EQ(host_.Height, 1100u);
+    // Back to the LCD fits the buffers: the geometry alone.
+    host_.AvInfoSet = false;
+    host_.Options["blinkett_view"] = "LCD";
+    host_.OptionsChanged = true;
+    Run(2);
+    EXPECT_FALSE(host_.AvInfoSet);
+    EXPECT_EQ(host_.Geometry.base_width, w);
+    EXPECT_EQ(host_.Width, w);
 }
 
 TEST_F(LibretroCoreTest, PadAStartsGameAAndItsBeepIsHeard) {
