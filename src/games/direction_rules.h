@@ -1,8 +1,7 @@
 // How a front end's four directions (a d-pad, a stick) press a handheld's buttons: left and
 // right press Left and Right, two directions together press the diagonal corner button, and
 // one direction alone moves to the corner beside the one last held. A held direction presses
-// for one step in every 21, as the handhelds' own buttons repeat no faster. The game screen
-// follows the same rules for joysticks.
+// for one step in every 21, as the handhelds' own buttons repeat no faster.
 #pragma once
 
 #include <cstdint>

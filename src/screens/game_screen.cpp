@@ -13,6 +13,7 @@
 #include "data/settings.h"
 #include "data/shortcut.h"
 #include "data/string_table.h"
+#include "games/direction_rules.h"
 #include "games/game_runner.h"
 #include "games/state_files.h"
 #include "platform/display.h"
@@ -37,10 +38,6 @@ std::int32_t MulDiv(std::int32_t a, std::int32_t b, std::int32_t c) {
     return static_cast<std::int32_t>(rounded);
 }
 
-// Diagonals the joystick remembers, and the bit each presses.
-enum Diagonal : std::uint8_t { NoDiagonal = 0, UpLeft = 1, UpRight = 2, DownLeft = 3, DownRight = 4 };
-
-constexpr ButtonMask kDiagonalBits[5] = {0, ButtonUpLeft, ButtonUpRight, ButtonDownLeft, ButtonDownRight};
 
 // Switches between the device and the LCD alone, unless the controls page gave it to a button.
 constexpr VirtualKey kViewKey = VK_A + 25;  // Z
@@ -460,55 +457,8 @@ void GameScreen::ReadJoystick() {
     if (input == nullptr || !input->HasJoystick()) {
         return;
     }
-    if (--JoystickCountdown >= 0) {
-        return;
-    }
-    // A held direction presses for one tick in every 21, as the handhelds' own buttons
-    // repeat no faster.
-    JoystickCountdown = 20;
     platform::JoystickDirections d = input->Joystick();
-    if (d.Left) {
-        JoystickMask |= ButtonLeft;
-    }
-    if (d.Right) {
-        JoystickMask |= ButtonRight;
-    }
-    std::uint8_t diagonal = NoDiagonal;
-    if (d.Up && d.Left) {
-        diagonal = UpLeft;
-    }
-    if (d.Up && d.Right) {
-        diagonal = UpRight;
-    }
-    if (d.Down && d.Left) {
-        diagonal = DownLeft;
-    }
-    if (d.Down && d.Right) {
-        diagonal = DownRight;
-    }
-    if (diagonal == NoDiagonal) {
-        // One direction alone moves to the neighbouring diagonal of the one last held.
-        switch (LastDiagonal) {
-            case UpLeft:
-                diagonal = d.Right ? UpRight : d.Down ? DownLeft : NoDiagonal;
-                break;
-            case UpRight:
-                diagonal = d.Left ? UpLeft : d.Down ? DownRight : NoDiagonal;
-                break;
-            case DownLeft:
-                diagonal = d.Right ? DownRight : d.Up ? UpLeft : NoDiagonal;
-                break;
-            case DownRight:
-                diagonal = d.Left ? DownLeft : d.Up ? UpRight : NoDiagonal;
-                break;
-            default:
-                break;
-        }
-    }
-    if (diagonal != NoDiagonal) {
-        JoystickMask |= kDiagonalBits[diagonal];
-        LastDiagonal = diagonal;
-    }
+    JoystickMask = JoystickRules.Step({.Left = d.Left, .Right = d.Right, .Up = d.Up, .Down = d.Down});
 }
 
 void GameScreen::ReadPad() {

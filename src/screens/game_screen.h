@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "games/direction_rules.h"
 #include "games/game_driver.h"
 #include "ui/device_view.h"
 #include "ui/screen.h"
@@ -88,8 +89,8 @@ public:
     bool FullRedrawPending = false;
     bool InTick = false;
     std::int32_t LoadedGameIndex = -1;
-    std::int32_t JoystickCountdown = 0;
-    std::uint8_t LastDiagonal = 0;
+    // How the joystick's directions press the device's buttons (and its memory of them).
+    DirectionRules JoystickRules;
 
     // One 10 ms step of the game (the runner's timer calls it).
     void Tick();

@@ -262,7 +262,7 @@ TEST_F(GameScreenTest, AJoystickPressesOneTickInTwentyOneAndMovesAlongTheDiagona
         presses += (game().JoystickMask & ButtonUpLeft) != 0;
     }
     EXPECT_EQ(presses, 3);
-    EXPECT_EQ(game().LastDiagonal, 1);
+    EXPECT_EQ(game().JoystickRules.LastCorner, 1);
     set(30000, 0);  // then only right: the neighbouring up-right
     ButtonMask seen = 0;
     for (int i = 0; i < 21; ++i) {
