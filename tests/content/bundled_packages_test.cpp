@@ -54,6 +54,7 @@ TEST(BundledPackagesTest, EveryPackagePassesTheCheck) {
         int status = 0;
         std::string output = RunTool(std::string(BK_BIN_DIR) + "/bkz check " + package.string(), status);
         EXPECT_EQ(status, 0) << output;
+        EXPECT_EQ(output, "") << "not even a warning, such as a button label that does not fit";
     }
 }
 
