@@ -96,6 +96,50 @@ const std::array<PaletteEntry, 256>& FixedPalette() {
     return palette;
 }
 
+std::uint8_t DitheredPaletteIndex(Pixel rgb, int x, int y) {
+    // Colours the palette holds exactly stay as they are: the colour key and the fixed entries.
+    switch (rgb & 0xFFFFFF) {
+        case 0xFF00FF:
+        case 0x040304:
+        case 0x050F30:
+        case 0xFAF9F6:
+            return NearestPaletteIndex(rgb);
+        default:
+            break;
+    }
+    // An 8 x 8 ordered (Bayer) dither, each channel on its own steps of the colour cube: a
+    // gradient becomes a fine even pattern of its two neighbouring cube colours, in the
+    // proportion that averages to the colour, instead of bands of whichever entry lies nearest
+    // (which, with green's extra step, tinted greys green and blue by turns).
+    static constexpr std::uint8_t kBayer[8][8] = {
+        {0, 32, 8, 40, 2, 34, 10, 42},   {48, 16, 56, 24, 50, 18, 58, 26}, {12, 44, 4, 36, 14, 46, 6, 38},
+        {60, 28, 52, 20, 62, 30, 54, 22}, {3, 35, 11, 43, 1, 33, 9, 41},   {51, 19, 59, 27, 49, 17, 57, 25},
+        {15, 47, 7, 39, 13, 45, 5, 37},  {63, 31, 55, 23, 61, 29, 53, 21},
+    };
+    const int threshold = kBayer[y & 7][x & 7];  // 0..63
+    // The level of one channel among `levels` steps of the cube (step k is k × 255 ÷ (levels
+    // − 1), as the palette holds it): the lower step, plus one where the way to the next step,
+    // in 64ths, lies above the threshold. A value on a step stays on it.
+    auto level = [threshold](int value, int levels) {
+        int lower = value * (levels - 1) / 255;
+        if (lower >= levels - 1) {
+            return levels - 1;
+        }
+        int from = lower * 255 / (levels - 1);
+        int to = (lower + 1) * 255 / (levels - 1);
+        int fraction = (value - from) * 64 / (to - from);
+        return lower + (fraction > threshold ? 1 : 0);
+    };
+    const int r = level(PixelRed(rgb), 6);
+    const int g = level(PixelGreen(rgb), 7);
+    const int b = level(PixelBlue(rgb), 6);
+    int index = 2 + (r * 7 + g) * 6 + b;
+    if (index >= 174) {
+        ++index;
+    }
+    return static_cast<std::uint8_t>(index);
+}
+
 std::uint8_t NearestPaletteIndex(Pixel rgb) {
     // The four fixed entries are exact matches for the colours they exist for.
     switch (rgb & 0xFFFFFF) {
@@ -211,6 +255,10 @@ NativePicture ConvertPicture(const Bitmap& picture, int bits, bool transparent, 
             for (int x = 0; x < picture.Width(); ++x) {
                 std::uint32_t v = source[x] & 0xFFFFFF;
                 std::memcpy(row + 4 * x, &v, 4);
+            }
+        } else if (bits == 8) {
+            for (int x = 0; x < picture.Width(); ++x) {
+                row[x] = DitheredPaletteIndex(source[x], x, y);
             }
         } else {
             for (int x = 0; x < picture.Width(); ++x) {
@@ -353,7 +401,8 @@ void BlendPicture(Surface& target, const Bitmap& picture, std::span<const std::u
                 };
                 Pixel blended = MakePixel(mix(PixelRed(d), PixelRed(p)), mix(PixelGreen(d), PixelGreen(p)),
                                           mix(PixelBlue(d), PixelBlue(p)));
-                StoreNative(out + static_cast<std::size_t>(tx) * bytes, bytes, target.Encode(blended));
+                StoreNative(out + static_cast<std::size_t>(tx) * bytes, bytes,
+                            bytes == 1 ? DitheredPaletteIndex(blended, tx, ty) : target.Encode(blended));
             }
         }
     }

@@ -19,6 +19,10 @@ using PaletteEntry = std::array<std::uint8_t, 3>;
 const std::array<PaletteEntry, 256>& FixedPalette();
 // The palette entry closest to a colour (0x..RRGGBB).
 std::uint8_t NearestPaletteIndex(Pixel rgb);
+// The palette entry for a colour at pixel (x, y) of an ordered dither over the colour cube:
+// an area of one colour averages to that colour, and gradients show no bands. The colour key
+// and the fixed entries map to themselves wherever they stand.
+std::uint8_t DitheredPaletteIndex(Pixel rgb, int x, int y);
 
 bool IsValidDepth(int bits);
 

@@ -2,6 +2,8 @@
 // rectangles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/region.h"
@@ -62,6 +64,64 @@ TEST(Surface, DrawingLandsOnlyInsideTheClipListAndSkipsTheKeyColour) {
         }
         EXPECT_EQ(row, expected) << bits << " bits";
         EXPECT_EQ(target.PixelAt(3, 0) & 0xFFFFFF, target.PixelAt(0, 0) & 0xFFFFFF) << "row 0 untouched at " << bits;
+    }
+}
+
+TEST(Surface, EightBitPicturesAreDitheredSoGradientsKeepTheirColour) {
+    // A vertical gradient like a button face's and a grey ramp: nearest-entry mapping turns
+    // both into bands, greys tinted green and blue by turns. Dithered, every 8 x 8 block
+    // averages to the colour it stands for.
+    struct Case {
+        const char* Name;
+        Pixel From, To;
+    };
+    const Case cases[] = {
+        {"dark green face", 0x202C26, 0x0F1613},
+        {"lit face", 0xE2F3C8, 0x9DBB80},
+        {"grey ramp", 0x000000, 0xFFFFFF},
+    };
+    for (const Case& c : cases) {
+        const int w = 64, h = 256;
+        Bitmap picture(w, h);
+        auto channel = [&](int shift, int y) {
+            int a = static_cast<int>((c.From >> shift) & 0xFF), b = static_cast<int>((c.To >> shift) & 0xFF);
+            return static_cast<std::uint8_t>(a + (b - a) * y / (h - 1));
+        };
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                picture.At(x, y) = MakePixel(channel(16, y), channel(8, y), channel(0, y));
+            }
+        }
+        NativePicture native = ConvertPicture(picture, 8, false, 0);
+        int worst = 0;
+        for (int by = 0; by < h; by += 8) {
+            for (int bx = 0; bx < w; bx += 8) {
+                int sum[3] = {0, 0, 0}, want[3] = {0, 0, 0};
+                for (int y = by; y < by + 8; ++y) {
+                    for (int x = bx; x < bx + 8; ++x) {
+                        Pixel got = native.Pixels.PixelAt(x, y), source = picture.At(x, y);
+                        sum[0] += PixelRed(got), sum[1] += PixelGreen(got), sum[2] += PixelBlue(got);
+                        want[0] += PixelRed(source), want[1] += PixelGreen(source), want[2] += PixelBlue(source);
+                    }
+                }
+                for (int k = 0; k < 3; ++k) {
+                    worst = std::max(worst, std::abs(sum[k] - want[k]) / 64);
+                }
+            }
+        }
+        // A cube step is 42 to 51; what is left is a step's 64th per block and rounding.
+        EXPECT_LE(worst, 4) << c.Name;
+    }
+
+    // The colour key, the fixed entries and the cube's own colours stay exact everywhere.
+    for (Pixel exact : {0xFF00FFu, 0x040304u, 0x050F30u, 0xFAF9F6u, 0x000000u, 0xFFFFFFu, 0x33AA66u, 0x66D4CCu}) {
+        Bitmap flat(8, 8, 0xFF000000u | exact);
+        NativePicture native = ConvertPicture(flat, 8, false, 0);
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                ASSERT_EQ(native.Pixels.PixelAt(x, y) & 0xFFFFFF, exact) << std::hex << exact;
+            }
+        }
     }
 }
 
