@@ -37,7 +37,6 @@ pixels_apart() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
 
 # --- 1920 x 1080: bars, and a tap on the game screen ---------------------------------------
 start_xvfb 1920x1080
-xdotool mousemove 0 0
 convert "$work/intro.bmp" -resize '1440x1080!' -background black -gravity center -extent 1920x1080 \
     "$work/intro-bars.png"
 start_program
@@ -84,7 +83,6 @@ stop_all
 
 # --- 1280 x 1024: a first start in a window, and the arrow -----------------------------------
 start_xvfb 1280x1024
-xdotool mousemove 5 5
 printf 'LanguageIndex = 0\r\nFullscreen = 0\r\n' >"$work/app/Base/BKConfig.cfg"
 start_program
 i=0
@@ -99,14 +97,27 @@ sleep 3  # the pictures load, then the intro stays still
 geometry
 [ "$X,$Y,$WIDTH,$HEIGHT" = "128,128,1024,768" ] || fail "the window is at ${WIDTH}x${HEIGHT}+$X+$Y, not 1024x768+128+128"
 echo "1280x1024: the window is centred at 1024x768+128+128"
-import -window "$window" "$work/outside.png"
+# The arrow (48 pixels square at this size) has its tip at the pointer. Three pictures of the
+# window: the pointer inside at one place, outside, inside at another; the picture with the
+# pointer outside differs from each other one only by the arrow where the pointer then was.
 xdotool mousemove 600 500
 sleep 1
 import -window "$window" "$work/inside.png"
 xdotool mousemove 5 5
 sleep 1
 import -window "$window" "$work/left.png"
-[ "$(pixels_apart "$work/outside.png" "$work/inside.png")" -gt 50 ] || fail "no arrow where the pointer is"
-d=$(pixels_apart "$work/outside.png" "$work/left.png")
-[ "$d" = 0 ] || fail "the arrow stayed when the pointer left ($d pixels differ)"
-echo "the arrow came with the pointer and left with it"
+xdotool mousemove 700 300
+sleep 1
+import -window "$window" "$work/back.png"
+only_arrow_apart() { # PICTURE X Y (the pointer in the window)
+    whole=$(pixels_apart "$work/left.png" "$1")
+    convert "$work/left.png" -crop "48x48+$2+$3" +repage "$work/left-square.png"
+    convert "$1" -crop "48x48+$2+$3" +repage "$work/other-square.png"
+    square=$(pixels_apart "$work/left-square.png" "$work/other-square.png")
+    [ "$whole" -gt 50 ] || fail "no arrow at +$2+$3 in $(basename "$1") ($whole pixels differ)"
+    [ "$whole" = "$square" ] ||
+        fail "with the pointer outside, $((whole - square)) pixels differ beyond the arrow at +$2+$3"
+}
+only_arrow_apart "$work/inside.png" 472 372
+only_arrow_apart "$work/back.png" 572 172
+echo "the arrow left the window with the pointer and came back where it entered"
