@@ -327,11 +327,11 @@ protected:
         Ticks(5);
         ASSERT_FALSE(game().Runner()->InPlay()) << "the device is on its power-on clock";
     }
-    // Pushes the events (each an SDL event filled by the function) and a tick after them,
-    // then one pass of the loop delivers them all.
+    // Pushes the events (each an SDL event filled by the function) and passes of the loop
+    // until a tick has come after them. A tick event takes every tick due when it is
+    // delivered, so one the timer posted just before the pushed events may take them all; the
+    // next one, 10 ms on, is the tick after the events.
     void OnePass(const std::vector<std::function<void(SDL_Event&)>>& events) {
-        // The timer's own tick events so far go first: each takes every tick due when it is
-        // delivered, which would leave none for after the pushed events.
         SDL_Delay(12);
         window->FrameTimer().PumpOnce(*window, 0);
         for (const auto& fill : events) {
@@ -339,13 +339,15 @@ protected:
             fill(e);
             SDL_PushEvent(&e);
         }
-        SDL_Delay(12);  // a tick is due
-        SDL_Event tick{};
-        tick.type = SDL_USEREVENT;
-        tick.user.code = platform::TickMessage;
-        tick.user.data1 = reinterpret_cast<void*>(game().Runner()->Timer->TimerId);
-        SDL_PushEvent(&tick);
-        window->FrameTimer().PumpOnce(*window, 0);
+        for (int pass = 0; pass < 2; ++pass) {
+            SDL_Delay(12);
+            SDL_Event tick{};
+            tick.type = SDL_USEREVENT;
+            tick.user.code = platform::TickMessage;
+            tick.user.data1 = reinterpret_cast<void*>(game().Runner()->Timer->TimerId);
+            SDL_PushEvent(&tick);
+            window->FrameTimer().PumpOnce(*window, 0);
+        }
     }
     static std::function<void(SDL_Event&)> KeyEvent(Uint32 type, SDL_Keycode sym, SDL_Scancode scancode) {
         return [=](SDL_Event& e) {
