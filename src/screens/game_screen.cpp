@@ -93,6 +93,7 @@ void DeviceButton::MouseDown(platform::MouseButton button, ShiftState shift, int
     Widget::MouseDown(button, shift, x, y);
     if (Owner().ActiveWidget() == this && Bit < 32) {
         game_.MouseMask |= ButtonMask{1} << Bit;
+        game_.MouseTapMask |= ButtonMask{1} << Bit;
     }
 }
 
@@ -252,6 +253,7 @@ void GameScreen::GameFailed(std::int32_t gameIndex, const GameLoadError& error) 
 
 void GameScreen::Activate() {
     Screen::Activate();
+    ForgetPresses();
     FullRedrawPending = true;
     ScreenManager& m = Manager();
     std::int32_t gameIndex = m.Config.GameIndex;
@@ -419,19 +421,21 @@ void GameScreen::ReadKeyboard() {
         return;
     }
     const Settings& s = Manager().Config;
+    // A key tapped since the last tick counts as held for this one (a tap can be quicker
+    // than a tick); the same for the modifiers tapped with it.
     auto held = [input](ShortCut shortCut) {
         VirtualKey key = shortCut & 0xFF;
-        if (key == 0 || !input->KeyHeld(key)) {
+        if (key == 0 || !input->KeyPressedOrHeld(key)) {
             return false;
         }
         // Modifiers the shortcut carries must be down; others are not looked at.
-        if ((shortCut & kShortCutShift) && !input->KeyHeld(VK_SHIFT)) {
+        if ((shortCut & kShortCutShift) && !input->KeyPressedOrHeld(VK_SHIFT)) {
             return false;
         }
-        if ((shortCut & kShortCutCtrl) && !input->KeyHeld(VK_CONTROL)) {
+        if ((shortCut & kShortCutCtrl) && !input->KeyPressedOrHeld(VK_CONTROL)) {
             return false;
         }
-        if ((shortCut & kShortCutAlt) && !input->KeyHeld(VK_MENU)) {
+        if ((shortCut & kShortCutAlt) && !input->KeyPressedOrHeld(VK_MENU)) {
             return false;
         }
         return true;
@@ -448,6 +452,13 @@ void GameScreen::ReadKeyboard() {
         if (held(shortCut)) {
             KeyboardMask |= button;
         }
+    }
+}
+
+void GameScreen::ForgetPresses() {
+    MouseTapMask = 0;
+    if (platform::Input* input = Manager().Links().Input) {
+        input->ForgetPresses();
     }
 }
 
@@ -469,6 +480,9 @@ void GameScreen::ReadPad() {
 void GameScreen::Tick() {
     ScreenManager& m = Manager();
     if (!runner_ || (Paused && !FirstTickPending) || m.CurrentIndex != GameScreenIndex || InTick) {
+        if (runner_ && Paused && m.CurrentIndex == GameScreenIndex && !InTick) {
+            ForgetPresses();  // taps while paused do not wait for the game to go on
+        }
         return;
     }
     FirstTickPending = false;
@@ -492,7 +506,9 @@ void GameScreen::Tick() {
     } else {
         AutoplayMask = 0;
     }
-    ButtonMask buttons = JoystickMask | KeyboardMask | PadMask | AutoplayMask | MouseMask | OneShotMask;
+    ButtonMask buttons =
+        JoystickMask | KeyboardMask | PadMask | AutoplayMask | MouseMask | MouseTapMask | OneShotMask;
+    ForgetPresses();
     runner_->Step(buttons, static_cast<std::int32_t>(Segments.size()), Segments.data(), Sound);
     if (m.Links().GameSounds != nullptr) {
         runner_->PlaySound(*m.Links().GameSounds, Sound, s);

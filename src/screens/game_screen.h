@@ -79,6 +79,9 @@ public:
     // Device buttons held on a game controller this tick.
     ButtonMask PadMask = 0;
     ButtonMask MouseMask = 0;
+    // Device buttons the mouse pressed since the last tick: a click quicker than a tick
+    // still presses for one.
+    ButtonMask MouseTapMask = 0;
     ButtonMask OneShotMask = 0;
     ButtonMask AutoplayMask = 0;
     std::vector<std::uint8_t> PreviousSegments;
@@ -123,6 +126,9 @@ public:
 
 private:
     void ReadKeyboard();
+    // Forgets the keys and clicks pressed and let go before this tick (they were meant for
+    // another screen, or the game was paused).
+    void ForgetPresses();
     void ReadJoystick();
     void ReadPad();
     void CreateDeviceButtons();

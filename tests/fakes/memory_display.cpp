@@ -14,7 +14,7 @@ void MemoryDisplay::PaintLoadingProgress(bool, int percent) {
 bool MemoryDisplay::CursorPosition(int& x, int& y) const {
     x = MouseX;
     y = MouseY;
-    return true;
+    return PointerInside;
 }
 
 void MemoryDisplay::PrepareSurfaces(int width, int height) {
