@@ -106,6 +106,7 @@ void Drift(double seconds) {
 }
 
 struct Program {
+    std::filesystem::path folder;
     std::string settingsPath;
     std::unique_ptr<bk::PackageManager> packages;
     bk::platform::MemoryDisplay* display = nullptr;
@@ -114,9 +115,11 @@ struct Program {
     Program(int width, int height, bool highQuality) {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        settingsPath =
-            (std::filesystem::temp_directory_path() / ("bk-game-bench-" + std::to_string(::getpid()) + ".cfg"))
-                .string();
+        // A folder of its own: the program keeps a running game's state beside its settings,
+        // and a kept game would come back paused in the next run.
+        folder = std::filesystem::temp_directory_path() / ("bk-game-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        settingsPath = (folder / "BKConfig.cfg").string();
         bk::Settings s(settingsPath);
         s.ScreenWidth = width;
         s.ScreenHeight = height;
@@ -133,7 +136,7 @@ struct Program {
     }
     ~Program() {
         window.reset();
-        std::filesystem::remove(settingsPath);
+        std::filesystem::remove_all(folder);
     }
     bk::ScreenManager& Screens() { return *window->Screens(); }
     bk::GameScreen& Game() { return GameScreenOf(Screens()); }
@@ -203,6 +206,7 @@ void FrameCost() {
             }
         }
         copyMs.push_back(Ms(Clock::now() - start));
+        if (std::getenv("BK_RECTS")) { std::printf("%.4f %.4f:", Ms(frame), copyMs.back()); for (const bk::Rect& r : program.display->Presented.back()) std::printf(" %dx%d@%d,%d", r.Width(), r.Height(), r.Left, r.Top); std::printf(" bits %d\n", program.display->BackBuffer().Bits()); }
         frameMs.push_back(Ms(frame));
     }
     std::vector<double> ratios;

@@ -4,6 +4,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace bk::platform {
 namespace {
 
@@ -88,6 +92,14 @@ void StoreNative(std::uint8_t* p, int bytes, std::uint32_t value) {
             break;
     }
 }
+
+// Eight bytes of an opaque mask (each 0 or 1) as one word.
+std::uint64_t LoadMask8(const std::uint8_t* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+constexpr std::uint64_t kAllOpaque8 = 0x0101010101010101ull;
 
 }  // namespace
 
@@ -188,7 +200,17 @@ void Surface::DecodeRow(int y, int x0, int x1, std::uint32_t* out) const {
             break;
         default: {
             const std::uint32_t* pixels = reinterpret_cast<const std::uint32_t*>(row) + x0;
-            for (int i = 0, n = x1 - x0; i < n; ++i) {
+            const int n = x1 - x0;
+            int i = 0;
+#if defined(__SSE2__)
+            // Every presented pixel passes here: four at a time.
+            const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+            for (; i + 4 <= n; i += 4) {
+                __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(v, opaque));
+            }
+#endif
+            for (; i < n; ++i) {
                 out[i] = 0xFF000000u | pixels[i];
             }
             break;
@@ -295,11 +317,18 @@ void DrawNative(Surface& target, const NativePicture& source, const Rect& source
                 source.Opaque.data() + static_cast<std::size_t>(sy) * static_cast<std::size_t>(s.Width()) + sx0;
             int n = x1 - x0;
             for (int i = 0; i < n;) {
-                // Copy runs of drawn pixels at once: glyphs and segments are mostly runs.
+                // Copy runs of drawn pixels at once: glyphs and segments are mostly runs, found
+                // eight mask bytes at a time.
+                while (i + 8 <= n && LoadMask8(mask + i) == 0) {
+                    i += 8;
+                }
                 while (i < n && mask[i] == 0) {
                     ++i;
                 }
                 int start = i;
+                while (i + 8 <= n && LoadMask8(mask + i) == kAllOpaque8) {
+                    i += 8;
+                }
                 while (i < n && mask[i] != 0) {
                     ++i;
                 }
@@ -328,12 +357,13 @@ void BlendPicture(Surface& target, const Bitmap& picture, std::span<const std::u
     }
     const int keep = 100 - percent;
     const int bytes = target.BytesPerPixel();
-    std::vector<std::uint32_t> row(static_cast<std::size_t>(to.Width()));
+    std::vector<std::uint32_t> row;
     for (const Rect& c : clip) {
         int x0, y0, x1, y1;
         if (!ClipTo(c, to, x0, y0, x1, y1)) {
             continue;
         }
+        row.resize(static_cast<std::size_t>(to.Width()));
         for (int ty = y0; ty < y1; ++ty) {
             int sy = ty - y;
             const Pixel* source = picture.Data() + static_cast<std::size_t>(sy) * picture.Width();
