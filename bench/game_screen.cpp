@@ -7,6 +7,8 @@
 //   bench_game_screen --drift SECONDS  the drift run alone
 //   bench_game_screen --play | --frame | --key
 //                                      Play to the first frame, the frame cost, the key delay
+//   BK_FRAMES=N bench_game_screen --frame   N passes of the loop instead of 3000
+//   BK_RECTS=1 bench_game_screen --frame    also each frame's time and presented rectangles
 #include <SDL.h>
 
 #include <algorithm>
@@ -189,6 +191,7 @@ void FrameCost() {
     const int width = 1920;
     std::vector<std::uint32_t> a(static_cast<std::size_t>(width) * 1080, 7), b(a.size());
     int rounds = std::getenv("BK_FRAMES") != nullptr ? std::atoi(std::getenv("BK_FRAMES")) : 3000;
+    const bool listRects = std::getenv("BK_RECTS") != nullptr;
     for (int i = 0; i < rounds; ++i) {
         program.Game().Tick();
         program.display->Presented.clear();
@@ -206,8 +209,15 @@ void FrameCost() {
             }
         }
         copyMs.push_back(Ms(Clock::now() - start));
-        if (std::getenv("BK_RECTS")) { std::printf("%.4f %.4f:", Ms(frame), copyMs.back()); for (const bk::Rect& r : program.display->Presented.back()) std::printf(" %dx%d@%d,%d", r.Width(), r.Height(), r.Left, r.Top); std::printf(" bits %d\n", program.display->BackBuffer().Bits()); }
         frameMs.push_back(Ms(frame));
+        if (listRects) {
+            // Each frame's cost, its copy's, and the rectangles it presented (width x height at left, top).
+            std::printf("%.4f ms, copy %.4f ms:", frameMs.back(), copyMs.back());
+            for (const bk::Rect& r : program.display->Presented.back()) {
+                std::printf(" %dx%d@%d,%d", r.Width(), r.Height(), r.Left, r.Top);
+            }
+            std::printf("\n");
+        }
     }
     std::vector<double> ratios;
     double area = 0;
