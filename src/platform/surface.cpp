@@ -322,7 +322,8 @@ void Surface::DecodeRect(const Rect& r, std::uint32_t* out, std::ptrdiff_t outSt
         if (y + 2 < r.Bottom) {
             // The rows of a small rectangle lie a whole screen row apart, where the processor
             // does not guess the next one: ask for the one two rows ahead, here and where it goes.
-            const std::uint8_t* ahead = Row(y + 2) + static_cast<std::size_t>(r.Left) * static_cast<std::size_t>(bits_ / 8);
+            const std::uint8_t* ahead =
+                Row(y + 2) + static_cast<std::size_t>(r.Left) * static_cast<std::size_t>(bits_ / 8);
             // Its first and last lines: the processor follows on from those by itself.
             const std::uint8_t* to = reinterpret_cast<const std::uint8_t*>(out + 2 * outStride);
             __builtin_prefetch(ahead);

@@ -104,7 +104,8 @@ TEST(Surface, LongKeyedRowsCopyEveryRunWhereverItStartsAndEnds) {
         }
     }
     NativePicture native = ConvertPicture(picture, 32, true, 0xFF00FF);
-    for (const std::vector<Rect>& clip : {std::vector<Rect>{{0, 0, 90, 8}}, std::vector<Rect>{{5, 0, 38, 8}, {39, 2, 80, 5}}}) {
+    for (const std::vector<Rect>& clip :
+         {std::vector<Rect>{{0, 0, 90, 8}}, std::vector<Rect>{{5, 0, 38, 8}, {39, 2, 80, 5}}}) {
         Surface target(90, 8, 32);
         FillRect(target, target.Bounds(), 0x0000FF, Clip({target.Bounds()}));
         DrawNative(target, native, native.Pixels.Bounds(), 3, 1, clip);
@@ -166,7 +167,9 @@ TEST(MergeRects, GivesTheNonOverlappingBandsOfTheUnion) {
          {{0, 50, 10, 60}, {20, 0, 30, 10}, {5, 12, 7, 40}},
          {{20, 0, 30, 10}, {5, 12, 7, 40}, {0, 50, 10, 60}}},
         {"touching rows of the same columns join", {{0, 5, 10, 10}, {0, 0, 10, 5}}, {{0, 0, 10, 10}}},
-        {"touching rows of other columns stay two bands", {{0, 0, 10, 5}, {2, 5, 8, 10}}, {{0, 0, 10, 5}, {2, 5, 8, 10}}},
+        {"touching rows of other columns stay two bands",
+         {{0, 0, 10, 5}, {2, 5, 8, 10}},
+         {{0, 0, 10, 5}, {2, 5, 8, 10}}},
         {"one row between keeps them apart", {{0, 6, 10, 10}, {0, 0, 10, 5}}, {{0, 0, 10, 5}, {0, 6, 10, 10}}},
         {"an empty or outside rectangle goes", {{3, 3, 3, 9}, {0, 200, 10, 210}, {1, 1, 2, 2}}, {{1, 1, 2, 2}}},
     };
