@@ -133,6 +133,8 @@ __attribute__((target("avx2"))) int DecodeRow32Avx2(const std::uint32_t* pixels,
         _mm256_storeu_si256(to + 2, _mm256_or_si256(v2, opaque));
         _mm256_storeu_si256(to + 3, _mm256_or_si256(v3, opaque));
     }
+    // Back to the SSE code of the caller without the cost of mixing the two.
+    _mm256_zeroupper();
     return i;
 }
 #endif
