@@ -464,8 +464,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256i BlendAvx2(__m256i 
 
 template <bool Carry0, bool Carry1, bool Differences>
 __attribute__((target("avx2"))) void BilinearColumnsAvx2(const Pixel* row0, const Pixel* row1, const Pixel* ahead,
-                                                          int width, __m128i weights, __m128i* blended,
-                                                          __m128i* differences) {
+                                                         int width, __m128i weights, __m128i* blended,
+                                                         __m128i* differences) {
     if (width < 10) {
         BilinearColumns<Carry0, Carry1, Differences>(row0, row1, ahead, width, weights, blended, differences);
         return;
