@@ -48,6 +48,9 @@ public:
     Pixel PixelAt(int x, int y) const;
     // The pixels of row y from x0 (inclusive) to x1 (exclusive) as 0xFFRRGGBB.
     void DecodeRow(int y, int x0, int x1, std::uint32_t* out) const;
+    // DecodeRow for each row of r (inside the surface), row k going to out + k * outStride
+    // pixels; the rows a little ahead are asked into the cache as it goes.
+    void DecodeRect(const Rect& r, std::uint32_t* out, std::ptrdiff_t outStride) const;
 
 private:
     int width_ = 0;

@@ -521,7 +521,9 @@ void GameScreen::Update() {
     Screen::Update();
     SizeSegments();
     ScreenManager& m = Manager();
-    for (std::size_t i = 0; i < Segments.size(); ++i) {
+    // Most passes of the loop find the segments as they were: one comparison of the whole lists.
+    const bool changed = Segments != PreviousSegments;
+    for (std::size_t i = 0; changed && i < Segments.size(); ++i) {
         if (Segments[i] != PreviousSegments[i]) {
             PreviousSegments[i] = Segments[i];
             if (i < View().SegmentPlacements().size()) {
@@ -569,7 +571,9 @@ void GameScreen::Draw() {
         m.DrawPicture(m.Pictures.Paused);
     }
     const Settings& s = m.Config;
-    if (s.GodMode || s.AutoplayMode) {
+    // The label line is laid out only when the frame redraws its rows.
+    const std::int32_t labelTop = m.ScaleY(50);
+    if ((s.GodMode || s.AutoplayMode) && m.Canvas().RowsInClip(labelTop, labelTop + m.Canvas().TextRows())) {
         // Each label without its surrounding spaces and its last character (a colon).
         auto label = [&](std::u16string_view id) {
             std::u16string text = TrimSpaces(m.LocalText(id));
@@ -585,7 +589,7 @@ void GameScreen::Draw() {
         if (s.AutoplayMode) {
             line += (line.empty() ? u"" : u"   ") + label(u"SAutomaticMode");
         }
-        m.DrawTextCenteredOnScreen(m.ScaleY(50), line, true);
+        m.DrawTextCenteredOnScreen(labelTop, line, true);
     }
     if (!notice_.empty()) {
         Rect band = NoticeRect();

@@ -26,8 +26,8 @@ void MemoryDisplay::PresentRects(std::span<const Rect> rects) {
     const Surface& back = BackBuffer();
     for (const Rect& r : rects) {
         Rect c = Intersect(r, back.Bounds());
-        for (int y = c.Top; y < c.Bottom; ++y) {
-            back.DecodeRow(y, c.Left, c.Right, &Screen.At(c.Left, y));
+        if (!c.IsEmpty()) {
+            back.DecodeRect(c, &Screen.At(c.Left, c.Top), Screen.Width());
         }
     }
 }

@@ -141,6 +141,72 @@ TEST(Surface, PartsAndPicturesHangingOverTheEdgesAreCut) {
     EXPECT_EQ(target.PixelAt(0, 3) & 0xFFFFFF, 0xFFFFFFu);
 }
 
+// Keyed pictures are copied in runs found many mask bytes at a time, and rows are decoded many
+// pixels at a time: runs that start and end at every offset of a long row, clipped at odd
+// columns, land pixel for pixel where a plain per-pixel copy puts them.
+TEST(Surface, LongKeyedRowsCopyEveryRunWhereverItStartsAndEnds) {
+    const int width = 77;
+    Bitmap picture(width, 6);
+    std::vector<std::vector<bool>> drawn(6, std::vector<bool>(width));
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < 6; ++y) {
+        // Runs of random length, longer on the later rows: from single pixels to whole steps.
+        bool on = y % 2 == 1;
+        for (int x = 0; x < width;) {
+            seed = seed * 1103515245u + 12345u;
+            int run = 1 + static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(2 + 8 * y));
+            for (int i = 0; i < run && x < width; ++i, ++x) {
+                drawn[y][x] = on;
+                picture.At(x, y) = on ? 0xFF000000u | static_cast<Pixel>(x * 3 + y * 1000 + 1) : 0xFFFF00FFu;
+            }
+            on = !on;
+        }
+    }
+    NativePicture native = ConvertPicture(picture, 32, true, 0xFF00FF);
+    for (const std::vector<Rect>& clip :
+         {std::vector<Rect>{{0, 0, 90, 8}}, std::vector<Rect>{{5, 0, 38, 8}, {39, 2, 80, 5}}}) {
+        Surface target(90, 8, 32);
+        FillRect(target, target.Bounds(), 0x0000FF, Clip({target.Bounds()}));
+        DrawNative(target, native, native.Pixels.Bounds(), 3, 1, clip);
+        for (int y = 0; y < 8; ++y) {
+            std::vector<std::uint32_t> row(90);
+            target.DecodeRow(y, 0, 90, row.data());
+            for (int x = 0; x < 90; ++x) {
+                int sx = x - 3, sy = y - 1;
+                bool inClip = false;
+                for (const Rect& c : clip) {
+                    inClip = inClip || c.Contains(x, y);
+                }
+                bool inside = sx >= 0 && sx < width && sy >= 0 && sy < 6;
+                Pixel expected = inside && inClip && drawn[sy][sx] ? picture.At(sx, sy) : 0xFF0000FFu;
+                ASSERT_EQ(row[x], expected) << x << ", " << y << " with " << clip.size() << " clip rectangles";
+                ASSERT_EQ(target.PixelAt(x, y), expected);
+            }
+        }
+    }
+}
+
+TEST(Surface, DecodeRectGivesEveryRowAsDecodeRowDoes) {
+    Surface s(70, 9, 32);
+    for (int y = 0; y < 9; ++y) {
+        for (int x = 0; x < 70; ++x) {
+            FillRect(s, {x, y, x + 1, y + 1}, static_cast<Pixel>(x * 65537 + y * 257), Clip({s.Bounds()}));
+        }
+    }
+    for (const Rect& r : {Rect{0, 0, 70, 9}, Rect{3, 2, 68, 7}, Rect{5, 4, 6, 5}}) {
+        const int stride = 80;
+        std::vector<std::uint32_t> out(static_cast<std::size_t>(stride) * 9, 7u);
+        s.DecodeRect(r, out.data() + 1, stride);
+        for (int y = r.Top; y < r.Bottom; ++y) {
+            std::vector<std::uint32_t> row(static_cast<std::size_t>(r.Width()));
+            s.DecodeRow(y, r.Left, r.Right, row.data());
+            auto at = out.begin() + 1 + static_cast<std::ptrdiff_t>(y - r.Top) * stride;
+            EXPECT_TRUE(std::equal(row.begin(), row.end(), at)) << "row " << y;
+            EXPECT_EQ(*(at + r.Width()), 7u) << "nothing written past the row";
+        }
+    }
+}
+
 TEST(MergeRects, GivesTheNonOverlappingBandsOfTheUnion) {
     struct Case {
         const char* Name;
@@ -156,6 +222,15 @@ TEST(MergeRects, GivesTheNonOverlappingBandsOfTheUnion) {
         {"side by side join", {{0, 0, 5, 5}, {5, 0, 10, 5}}, {{0, 0, 10, 5}}},
         {"cut to the bounds", {{-5, -5, 5, 5}, {95, 95, 120, 120}}, {{0, 0, 5, 5}, {95, 95, 100, 100}}},
         {"banded by top, then left", {{50, 0, 60, 10}, {0, 0, 10, 10}}, {{0, 0, 10, 10}, {50, 0, 60, 10}}},
+        {"rows apart stay as they are, sorted by top",
+         {{0, 50, 10, 60}, {20, 0, 30, 10}, {5, 12, 7, 40}},
+         {{20, 0, 30, 10}, {5, 12, 7, 40}, {0, 50, 10, 60}}},
+        {"touching rows of the same columns join", {{0, 5, 10, 10}, {0, 0, 10, 5}}, {{0, 0, 10, 10}}},
+        {"touching rows of other columns stay two bands",
+         {{0, 0, 10, 5}, {2, 5, 8, 10}},
+         {{0, 0, 10, 5}, {2, 5, 8, 10}}},
+        {"one row between keeps them apart", {{0, 6, 10, 10}, {0, 0, 10, 5}}, {{0, 0, 10, 5}, {0, 6, 10, 10}}},
+        {"an empty or outside rectangle goes", {{3, 3, 3, 9}, {0, 200, 10, 210}, {1, 1, 2, 2}}, {{1, 1, 2, 2}}},
     };
     for (const Case& c : cases) {
         std::vector<Rect> rects = c.In;

@@ -364,8 +364,16 @@ private:
         const Surface& back = BackBuffer();
         bool direct = surface->format->BytesPerPixel == 4 && (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
                                                               surface->format->format == SDL_PIXELFORMAT_ARGB8888);
-        row_.resize(static_cast<std::size_t>(std::max(back.Width(), surface->w)));
         auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
+        if (direct && !scaled_ && surface->pitch % 4 == 0) {
+            // Unscaled, window row y shows back-buffer row y.
+            back.DecodeRect(
+                {c.Left, w.Top, c.Right, w.Bottom},
+                reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::size_t>(w.Top) * surface->pitch) + w.Left,
+                surface->pitch / 4);
+            return;
+        }
+        row_.resize(static_cast<std::size_t>(std::max(back.Width(), surface->w)));
         for (int y = w.Top; y < w.Bottom; ++y) {
             std::uint32_t* out =
                 direct
