@@ -81,6 +81,17 @@ program_window() {
     window=$(xdotool search --name '^Blinkett$' | head -1)
     [ -n "$window" ] || fail "no window named Blinkett"
 }
+# Waits up to 20 s for the program's window to be mapped; its id is left in window.
+await_window() {
+    i=0
+    window=""
+    while [ -z "$window" ]; do
+        i=$((i + 1))
+        [ $i -gt 100 ] && fail "no window named Blinkett"
+        sleep 0.2
+        window=$(xdotool search --onlyvisible --name '^Blinkett$' 2>/dev/null | head -1 || true)
+    done
+}
 keys() {
     for k in "$@"; do
         xdotool key --window "$window" "$k"

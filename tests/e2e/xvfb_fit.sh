@@ -85,14 +85,7 @@ stop_all
 start_xvfb 1280x1024
 printf 'LanguageIndex = 0\r\nFullscreen = 0\r\n' >"$work/app/Base/BKConfig.cfg"
 start_program
-i=0
-window=""
-while [ -z "$window" ]; do
-    i=$((i + 1))
-    [ $i -gt 100 ] && fail "no window named Blinkett"
-    sleep 0.2
-    window=$(xdotool search --onlyvisible --name '^Blinkett$' 2>/dev/null | head -1 || true)
-done
+await_window
 sleep 3  # the pictures load, then the intro stays still
 geometry
 [ "$X,$Y,$WIDTH,$HEIGHT" = "128,128,1024,768" ] || fail "the window is at ${WIDTH}x${HEIGHT}+$X+$Y, not 1024x768+128+128"

@@ -29,14 +29,7 @@ start() {
     rm -rf "$work/app/Base/States"
     SDL_AUDIODRIVER=dummy "$work/app/blinkett" >"$work/program.log" 2>&1 &
     ppid=$!
-    i=0
-    window=""
-    while [ -z "$window" ]; do
-        i=$((i + 1))
-        [ $i -gt 100 ] && fail "no window named Blinkett"
-        sleep 0.2
-        window=$(xdotool search --onlyvisible --name '^Blinkett$' 2>/dev/null | head -1 || true)
-    done
+    await_window
     # The pictures load (F12 waits for them), then the intro stays still.
     sleep 2
 }
