@@ -8,9 +8,14 @@
 #include <stdexcept>
 #include <vector>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "app/fatal_guard.h"
 #include "app/screenshot.h"
 #include "core/fatal_error.h"
+#include "core/file_system.h"
 #include "core/picture_scaling.h"
 #include "core/random.h"
 #include "core/stream.h"
@@ -234,6 +239,16 @@ int MainWindow::Run() {
     return 0;
 }
 
+#ifdef __EMSCRIPTEN__
+void MainWindow::RunOnce() {
+    ShowingErrors([&] { frameTimer_.PumpOnce(*this, 0); });
+}
+
+bool MainWindow::Ended() const {
+    return frameTimer_.Terminated();
+}
+#endif
+
 void MainWindow::Close() {
     frameTimer_.Terminate();
 }
@@ -373,9 +388,30 @@ std::string MainWindow::TakeScreenshot() {
     }
     std::string directory =
         ScreenshotDirectory.empty() ? platform::PicturesDirectory() + "/Blinkett" : ScreenshotDirectory;
+#ifdef __EMSCRIPTEN__
+    // A page has no pictures folder to write to: the picture is offered as a download.
+    directory = "/tmp/Blinkett";
+    MakeDirectories(directory);
+#endif
     std::string written = SaveScreenshot(display_->BackBuffer(), directory, subject, std::time(nullptr));
     if (!written.empty()) {
         screens_->PlayClickSound();
+#ifdef __EMSCRIPTEN__
+        EM_ASM(
+            {
+                var path = UTF8ToString($0);
+                var bytes = FS.readFile(path);
+                FS.unlink(path);
+                var link = document.createElement('a');
+                link.href = URL.createObjectURL(new Blob([bytes], {type : 'image/png'}));
+                link.download = path.substring(path.lastIndexOf('/') + 1);
+                document.body.appendChild(link);
+                link.click();
+                link.remove();
+                setTimeout(function() { URL.revokeObjectURL(link.href); }, 10000);
+            },
+            written.c_str());
+#endif
     }
     return written;
 }
@@ -480,6 +516,59 @@ bool MainWindow::PadPlaysDevice() const {
     return screen != nullptr && screen->PadPlaysDevice();
 }
 
+#ifdef __EMSCRIPTEN__
+
+namespace {
+
+// The program's one window in the page: it lives as long as the page, since the browser calls
+// the frame function long after main returned.
+MainWindow* webWindow = nullptr;
+
+void WebFrame() {
+    RunWithFatalErrors([] {
+        webWindow->RunOnce();
+        return 0;
+    });
+    if (webWindow->Ended()) {
+        // Nothing shows the program's end but the page: what was kept is saved, the loop
+        // stops, and the page is told.
+        emscripten_cancel_main_loop();
+        delete webWindow;
+        webWindow = nullptr;
+        EM_ASM({
+            if (Module.onProgramEnded) Module.onProgramEnded();
+        });
+    }
+}
+
+}  // namespace
+
+// In a page the loop cannot block: the browser calls one round of events and a frame at each
+// of its animation frames, and the ticks come from its timers, on its clock.
+int RunProgram() {
+    return RunWithFatalErrors([] {
+        const platform::DataLocation location = platform::FindDataLocation(platform::ExecutableDirectory());
+        static std::unique_ptr<PackageManager> packages = PackageManager::Create(location.directory);
+        RandomizeFromClock();
+        std::unique_ptr<platform::Display> display;
+        try {
+            display = platform::CreateDisplay("Blinkett");
+        } catch (const platform::DisplayError& error) {
+            std::fprintf(stderr, "Blinkett cannot draw in this page: %s.\n", error.what());
+            return 1;
+        }
+        // The settings, best scores and kept games live in the browser's storage, under the
+        // user's folder the page mounts.
+        webWindow = new MainWindow(*packages, std::move(display), UserSettingsFilePath());
+        webWindow->FormCreate();
+        webWindow->Show();
+        emscripten_set_main_loop(WebFrame, 0, 0);
+        return 0;
+    });
+}
+
+#else
+
 int RunProgram() {
     return RunWithFatalErrors([] {
         const platform::DataLocation location = platform::FindDataLocation(platform::ExecutableDirectory());
@@ -503,5 +592,7 @@ int RunProgram() {
         return code;
     });
 }
+
+#endif
 
 }  // namespace bk

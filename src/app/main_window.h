@@ -51,6 +51,11 @@ public:
     void Show();
     // The message loop until Quit; returns the exit code.
     int Run();
+#ifdef __EMSCRIPTEN__
+    // The page's loop: one round of events and a frame; Ended once the program was closed.
+    void RunOnce();
+    bool Ended() const;
+#endif
     // Ends the message loop (the screens' Quit, the window's close button).
     void Close();
     // Keeps the running game for the next start, writes the settings and the best scores, and
