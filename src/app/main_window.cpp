@@ -239,16 +239,6 @@ int MainWindow::Run() {
     return 0;
 }
 
-#ifdef __EMSCRIPTEN__
-void MainWindow::RunOnce() {
-    ShowingErrors([&] { frameTimer_.PumpOnce(*this, 0); });
-}
-
-bool MainWindow::Ended() const {
-    return frameTimer_.Terminated();
-}
-#endif
-
 void MainWindow::Close() {
     frameTimer_.Terminate();
 }
@@ -374,6 +364,23 @@ constexpr std::string_view kScreenNames[] = {
 };
 
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+std::string MainWindow::ScreenName() const {
+    if (!screens_ || screens_->CurrentIndex >= std::size(kScreenNames)) {
+        return {};
+    }
+    return std::string(kScreenNames[screens_->CurrentIndex]);
+}
+
+void MainWindow::RunOnce() {
+    ShowingErrors([&] { frameTimer_.PumpOnce(*this, 0); });
+}
+
+bool MainWindow::Ended() const {
+    return frameTimer_.Terminated();
+}
+#endif
 
 std::string MainWindow::TakeScreenshot() {
     if (!display_->Initialized() || Loading() || !screens_) {
@@ -542,6 +549,14 @@ void WebFrame() {
 }
 
 }  // namespace
+
+// The current screen's name ("Intro", "GameSelection", "Game", ...; "" before the screens
+// exist), for the page and for its tests.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* bk_screen_name() {
+    static std::string name;
+    name = webWindow != nullptr ? webWindow->ScreenName() : std::string();
+    return name.c_str();
+}
 
 // In a page the loop cannot block: the browser calls one round of events and a frame at each
 // of its animation frames, and the ticks come from its timers, on its clock.

@@ -55,6 +55,7 @@ public:
     // The page's loop: one round of events and a frame; Ended once the program was closed.
     void RunOnce();
     bool Ended() const;
+    std::string ScreenName() const;
 #endif
     // Ends the message loop (the screens' Quit, the window's close button).
     void Close();

@@ -16,6 +16,12 @@
 namespace bk::platform {
 namespace {
 
+#ifdef __EMSCRIPTEN__
+constexpr bool kInPage = true;
+#else
+constexpr bool kInPage = false;
+#endif
+
 class SdlDisplay : public Display {
 public:
     explicit SdlDisplay(const std::string& title) {
@@ -46,6 +52,13 @@ public:
     }
 
     void ShapeWindow(bool fullScreen) override {
+        if (kInPage) {
+            // In a page the canvas is the back buffer in both modes: the page scales it to
+            // its window with black bars, and full screen is the browser's.
+            SetClientPixels(ControlWidth(), ControlHeight());
+            shapedAt_ = MonotonicMs();
+            return;
+        }
         int display = std::max(SDL_GetWindowDisplayIndex(window_.get()), 0);
         if (fullScreen) {
             // A borderless window over the whole monitor, on top, and marked full screen for
@@ -153,7 +166,7 @@ public:
     }
 
     bool UserWindowSize(int& width, int& height) const override {
-        if (FullScreen() || (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0 ||
+        if (kInPage || FullScreen() || (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0 ||
             MonotonicMs() - shapedAt_ < kOwnShapingMs) {
             return false;
         }
@@ -180,7 +193,7 @@ public:
 protected:
     void PrepareSurfaces(int width, int height) override {
         SDL_ShowWindow(window_.get());
-        if (!FullScreen() && !keepWindow_) {
+        if ((kInPage || !FullScreen()) && !keepWindow_) {
             int w = 0, h = 0;
             SDL_GetWindowSizeInPixels(window_.get(), &w, &h);
             if (w != width || h != height) {
