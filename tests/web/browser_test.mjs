@@ -13,7 +13,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 
-const [siteDir, pictureDir, workDir] = process.argv.slice(2);
+const [siteDir, pictureDir, workDir] = process.argv.slice(2).map((p) => p && path.resolve(p));
 if (!siteDir || !pictureDir || !workDir) {
     console.error('usage: browser_test.mjs SITE-DIR PICTURE-DIR WORK-DIR');
     process.exit(2);
@@ -95,8 +95,12 @@ const { sessionId } = await command('Target.attachToTarget', { targetId: pageTar
 const page = (method, params) => command(method, params, sessionId);
 
 const problems = [];
+const consoleLines = [];
 listeners.push((event) => {
     if (event.sessionId !== sessionId) return;
+    if (event.method === 'Runtime.consoleAPICalled') {
+        consoleLines.push(event.params.type + ': ' + event.params.args.map((a) => a.value ?? a.description).join(' '));
+    }
     if (event.method === 'Runtime.exceptionThrown') {
         problems.push('exception: ' + (event.params.exceptionDetails.exception?.description ||
                                        event.params.exceptionDetails.text));
@@ -181,6 +185,13 @@ async function press(key, holdMs = 80) {
     await keyEvent('up', key);
 }
 
+// BK_WEB_SHOTS=DIR keeps a picture of the page at each step, for a person to look at.
+async function shot(name) {
+    if (!process.env.BK_WEB_SHOTS) return;
+    const { data } = await page('Page.captureScreenshot', { format: 'png' });
+    fs.writeFileSync(path.join(process.env.BK_WEB_SHOTS, name + '.png'), Buffer.from(data, 'base64'));
+}
+
 let code = 0;
 try {
     // A new visitor: the intro, in good time.
@@ -200,6 +211,7 @@ try {
         return d < 0.06 ? d.toFixed(4) : 0;
     })()`, 10);
     console.log(`intro shown ${w}x${h} after ${introMs} ms (difference ${introDifference})`);
+    await shot('intro');
 
     // A click anywhere on the intro: the game selection.
     const box = await evaluate(`(() => { const r = document.getElementById('canvas').getBoundingClientRect();
@@ -210,19 +222,19 @@ try {
     }
     await until('no game selection after a click', screenName + " === 'GameSelection'");
     console.log('game selection after a click');
+    await shot('selection');
 
     // Enter plays the selected game; its device shows (the canvas changes from the list).
-    const selection = await evaluate('Array.from(bkTest.pixels()).length');
-    if (!selection) fail('no pixels');
-    await evaluate('window.bkBefore = bkTest.pixels()');
+    await evaluate('window.bkBefore = bkTest.pixels(), 0');
     await press('Enter');
     await until('Enter did not start the game', screenName + " === 'Game'");
     await until('the device does not show', 'bkTest.difference(bkTest.pixels(), window.bkBefore) > 0.02');
     await sleep(800);
     console.log('game shown after Enter');
+    await shot('game');
 
     // Holding A starts game A: the LCD changes.
-    await evaluate('window.bkBefore = bkTest.pixels()');
+    await evaluate('window.bkBefore = bkTest.pixels(), 0');
     await keyEvent('down', 'a');
     await sleep(400);
     await keyEvent('up', 'a');
@@ -230,6 +242,7 @@ try {
         const d = bkTest.difference(bkTest.pixels(), window.bkBefore);
         return d > 0.0005 ? d.toFixed(4) : 0; })()`, 5);
     console.log(`game A started (difference ${changed})`);
+    await shot('gameA');
 
     // Z shows the LCD alone, a setting saved at once; after a reload it is still chosen.
     const settings = "(() => { try { return FS.readFile('/home/web_user/.config/blinkett/BKConfig.cfg', {encoding: 'utf8'}); } catch (e) { return ''; } })()";
@@ -242,14 +255,28 @@ try {
     const reloaded = await evaluate(settings);
     if (reloaded !== after) fail(`the changed setting was lost on reload:\n${after}\n--- now:\n${reloaded}`);
     console.log('a changed setting survives a reload');
+    await shot('reloaded');
     await sleep(500);
     if (problems.length > 0) fail('the page reported errors:\n' + problems.join('\n'));
     console.log('no error on the console');
 } catch (error) {
     if (!failed) console.error('FAIL: ' + error.message);
+    // What the page said, for the one who reads the failure.
+    console.error(['The page\'s console:', ...consoleLines.slice(-40), ...problems].join('\n'));
+    try {
+        console.error('The page: ' + await evaluate(`JSON.stringify({
+            started: typeof Module !== 'undefined' && !!Module.calledRun,
+            screen: typeof Module !== 'undefined' && Module._bk_screen_name ? UTF8ToString(Module._bk_screen_name()) : null,
+            status: document.getElementById('status').textContent,
+            error: document.getElementById('error').textContent })`));
+    } catch (e) {
+        console.error('The page cannot be asked: ' + e.message);
+    }
     code = 1;
 } finally {
+    const ended = new Promise((resolve) => browser.once('exit', resolve));
     browser.kill();
+    await Promise.race([ended, sleep(5000)]);
     server.close();
     socket.close();
 }
