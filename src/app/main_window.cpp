@@ -474,6 +474,12 @@ void MainWindow::MouseWheel(int delta) {
     }
 }
 
+void MainWindow::TouchesChanged(const std::vector<platform::TouchPoint>& fingers) {
+    if (screens_ && display_->Initialized()) {
+        screens_->TouchesChanged(fingers);
+    }
+}
+
 void MainWindow::CloseRequested() {
     // The window's close button ends the program as the exit screen's Yes does.
     if (screens_) {

@@ -106,6 +106,7 @@ public:
     void MouseUp(platform::MouseButton button, ShiftState shift, int x, int y) override;
     void MouseMove(ShiftState shift, int x, int y) override;
     void MouseWheel(int delta) override;
+    void TouchesChanged(const std::vector<platform::TouchPoint>& fingers) override;
     void Activated() override { AppActivate(); }
     void Deactivated() override {
         padKeys_.Forget();

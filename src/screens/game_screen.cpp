@@ -67,7 +67,8 @@ DeviceButton::DeviceButton(Screen& screen, GameScreen& game, std::uint16_t code,
 
 bool DeviceButton::PressedLook() const {
     // A pad's button is held like a key, so it looks pressed like one.
-    return Bit < 32 && ((game_.KeyboardMask | game_.PadMask | game_.AutoplayMask) & (ButtonMask{1} << Bit)) != 0;
+    return Bit < 32 &&
+           ((game_.KeyboardMask | game_.PadMask | game_.AutoplayMask | game_.TouchMask) & (ButtonMask{1} << Bit)) != 0;
 }
 
 void DeviceButton::Paint() {
@@ -103,6 +104,23 @@ void DeviceButton::MouseUp(platform::MouseButton button, ShiftState shift, int x
     Widget::MouseUp(button, shift, x, y);
     if (Owner().ActiveWidget() == this && Bit < 32) {
         game_.MouseMask &= ~(ButtonMask{1} << Bit);
+    }
+}
+
+void GameScreen::TouchesChanged(const std::vector<platform::TouchPoint>& fingers) {
+    ButtonMask touched = 0;
+    for (const platform::TouchPoint& finger : fingers) {
+        for (const DeviceButton* button : DeviceButtons) {
+            if (button->Bit < 32 && button->Visible() && Manager().HitTest(finger.X, finger.Y, button->DisplayRect())) {
+                touched |= ButtonMask{1} << button->Bit;
+            }
+        }
+    }
+    if (touched != TouchMask) {
+        TouchMask = touched;
+        for (DeviceButton* button : DeviceButtons) {
+            button->Invalidate();
+        }
     }
 }
 
@@ -162,6 +180,7 @@ void GameScreen::SwitchView() {
     m.Config.Save();
     SetActiveWidget(nullptr);
     MouseMask = 0;
+    TouchMask = 0;
     LayOutView();
     if (runner_ && !ViewPrepared(ShownView())) {
         // The game waits on the loading screen and goes on when the pictures are made.
@@ -542,7 +561,7 @@ void GameScreen::Tick() {
     } else {
         AutoplayMask = 0;
     }
-    ButtonMask buttons = JoystickMask | KeyboardMask | PadMask | AutoplayMask | MouseMask | OneShotMask;
+    ButtonMask buttons = JoystickMask | KeyboardMask | PadMask | AutoplayMask | MouseMask | TouchMask | OneShotMask;
     runner_->Step(buttons, static_cast<std::int32_t>(Segments.size()), Segments.data(), Sound);
     if (m.Links().GameSounds != nullptr) {
         runner_->PlaySound(*m.Links().GameSounds, Sound, s);

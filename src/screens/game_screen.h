@@ -66,6 +66,7 @@ public:
     // goes on at once when the other view's pictures are ready for the display, else after the
     // loading screen has made them.
     void SwitchView();
+    void TouchesChanged(const std::vector<platform::TouchPoint>& fingers) override;
     // The steps that prepare the running game's pictures for the display as it is now (the
     // loading screen's, or the loader's after a change of display); nothing without a game.
     // False when the game's package failed: the game is gone (see Activate) and the caller
@@ -78,6 +79,8 @@ public:
     // Device buttons held on a game controller this tick.
     ButtonMask PadMask = 0;
     ButtonMask MouseMask = 0;
+    // Device buttons under the fingers on a touch screen: several at once.
+    ButtonMask TouchMask = 0;
     ButtonMask OneShotMask = 0;
     ButtonMask AutoplayMask = 0;
     std::vector<std::uint8_t> PreviousSegments;
