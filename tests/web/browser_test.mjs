@@ -242,6 +242,17 @@ try {
         const d = bkTest.difference(bkTest.pixels(), window.bkBefore);
         return d > 0.0005 ? d.toFixed(4) : 0; })()`, 5);
     console.log(`game A started (difference ${changed})`);
+    // What a round of the page's loop costs while game A runs (reported, not checked).
+    const frame = await evaluate(`new Promise((resolve) => {
+        let start = 0, spent = 0, frames = 0;
+        Module.preMainLoop = () => { start = performance.now(); };
+        Module.postMainLoop = () => { spent += performance.now() - start; ++frames; };
+        setTimeout(() => {
+            Module.preMainLoop = Module.postMainLoop = undefined;
+            resolve([frames, spent / Math.max(frames, 1)]);
+        }, 3000);
+    })`);
+    console.log(`game A: ${frame[0]} frames in 3 s, ${(frame[1] * 1000).toFixed(0)} µs each on average`);
     await shot('gameA');
 
     // Z shows the LCD alone, a setting saved at once; after a reload it is still chosen.
@@ -256,6 +267,16 @@ try {
     if (reloaded !== after) fail(`the changed setting was lost on reload:\n${after}\n--- now:\n${reloaded}`);
     console.log('a changed setting survives a reload');
     await shot('reloaded');
+
+    // A tap on a touch screen: the game selection as after a click.
+    await page('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+    const tap = await evaluate(`(() => { const r = document.getElementById('canvas').getBoundingClientRect();
+                                        return [r.left + r.width / 2, r.top + r.height / 2]; })()`);
+    await page('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: tap[0], y: tap[1], id: 1 }] });
+    await sleep(80);
+    await page('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await until('no game selection after a tap', screenName + " === 'GameSelection'");
+    console.log('game selection after a tap');
     await sleep(500);
     if (problems.length > 0) fail('the page reported errors:\n' + problems.join('\n'));
     console.log('no error on the console');
