@@ -373,6 +373,11 @@ std::string MainWindow::ScreenName() const {
     return std::string(kScreenNames[screens_->CurrentIndex]);
 }
 
+std::string MainWindow::RunningGameId() const {
+    const GameRunner* runner = screens_ ? GameScreenOf(*screens_).Runner() : nullptr;
+    return runner != nullptr ? Utf16ToUtf8(runner->Config.GameId) : std::string();
+}
+
 void MainWindow::RunOnce() {
     ShowingErrors([&] { frameTimer_.PumpOnce(*this, 0); });
 }
@@ -562,6 +567,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* bk_screen_name() {
     static std::string name;
     name = webWindow != nullptr ? webWindow->ScreenName() : std::string();
     return name.c_str();
+}
+
+// The running game's id ("" when none runs), for the same.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* bk_game_id() {
+    static std::string id;
+    id = webWindow != nullptr ? webWindow->RunningGameId() : std::string();
+    return id.c_str();
 }
 
 // In a page the loop cannot block: the browser calls one round of events and a frame at each

@@ -56,6 +56,7 @@ public:
     void RunOnce();
     bool Ended() const;
     std::string ScreenName() const;
+    std::string RunningGameId() const;
 #endif
     // Ends the message loop (the screens' Quit, the window's close button).
     void Close();

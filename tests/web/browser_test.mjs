@@ -2,18 +2,20 @@
 // headless and drives it over the DevTools protocol (a WebSocket; no other package needed).
 // Checks, as a new visitor meets it: the intro on the canvas is the intro picture at the
 // canvas' size; a click leads to the game selection; Enter shows the first game's device;
-// holding A starts game A; Z (the LCD view, a setting saved at once) survives a reload; no
+// holding A starts game A; Z (the LCD view, a setting saved at once) survives a reload; a tap
+// on a touch screen leads to the game selection too; no
 // error on the page's console. Prints the time from navigation to the intro.
 //
-// Usage: node --experimental-websocket browser_test.mjs SITE-DIR INTRO-PNG-DIR WORK-DIR
-//   INTRO-PNG-DIR: where intro-WxH.png is made from the package's intro picture (by the shell
-//   script around this one, with ImageMagick, as the desktop test makes its picture).
+// Usage: node --experimental-websocket browser_test.mjs SITE-DIR PICTURE-DIR WORK-DIR [FIRST-GAME]
+//   PICTURE-DIR holds intro.bmp, the package's intro picture (browser_test.sh takes it out with
+//   the desktop's bkz); FIRST-GAME is the id of the game Enter must start.
 import { spawn, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 
-const [siteDir, pictureDir, workDir] = process.argv.slice(2).map((p) => p && path.resolve(p));
+const [siteDir, pictureDir, workDir] = process.argv.slice(2, 5).map((p) => p && path.resolve(p));
+const firstGame = process.argv[5] || '';
 if (!siteDir || !pictureDir || !workDir) {
     console.error('usage: browser_test.mjs SITE-DIR PICTURE-DIR WORK-DIR');
     process.exit(2);
@@ -228,9 +230,11 @@ try {
     await evaluate('window.bkBefore = bkTest.pixels(), 0');
     await press('Enter');
     await until('Enter did not start the game', screenName + " === 'Game'");
+    const game = await evaluate("UTF8ToString(Module._bk_game_id())");
+    if (firstGame && game !== firstGame) fail(`Enter started ${game}, not the first game ${firstGame}`);
     await until('the device does not show', 'bkTest.difference(bkTest.pixels(), window.bkBefore) > 0.02');
     await sleep(800);
-    console.log('game shown after Enter');
+    console.log(`game ${game} shown after Enter`);
     await shot('game');
 
     // Holding A starts game A: the LCD changes.

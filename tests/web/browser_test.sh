@@ -18,4 +18,6 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
 # The intro picture, from the desktop's package (the site carries the same one).
 "$bin/bkz" cat "$bin/Base/Base.bkz" Intro.bmp >"$work/intro.bmp"
-node --experimental-websocket --no-warnings "$(dirname "$0")/browser_test.mjs" "$site" "$work" "$work"
+# The selection lists the games of the IM series first, by their number: Enter plays that one.
+first=$(ls "$bin/Games" | grep '^IM' | sort | head -n 1)
+node --experimental-websocket --no-warnings "$(dirname "$0")/browser_test.mjs" "$site" "$work" "$work" "${first%.bkz}"
