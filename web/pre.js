@@ -45,4 +45,31 @@ Module.preRun.push(function () {
         }
     };
     Module.bkKeepFilesNow = copy;
+
+    // A page going away runs no more callbacks, and syncfs reads IndexedDB before it writes:
+    // its copy would never start. Here every file is written in one transaction begun and
+    // committed at once, which the browser finishes after the page is gone. (Files deleted
+    // since the last copy stay in the storage until the next one.)
+    Module.bkKeepFilesAtOnce = function () {
+        var db = IDBFS.dbs[folder];
+        if (!db || typeof db.transaction !== 'function') {
+            copy();
+            return;
+        }
+        try {
+            var transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+            var store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+            IDBFS.getLocalSet({ mountpoint: folder }, function (error, set) {
+                if (error) throw error;
+                Object.keys(set.entries).forEach(function (path) {
+                    IDBFS.loadLocalEntry(path, function (error, entry) {
+                        if (!error) store.put(entry, path);
+                    });
+                });
+            });
+            if (transaction.commit) transaction.commit();
+        } catch (error) {
+            console.warn('Blinkett: the settings cannot be kept: ' + error);
+        }
+    };
 });

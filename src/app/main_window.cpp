@@ -378,6 +378,26 @@ std::string MainWindow::RunningGameId() const {
     return runner != nullptr ? Utf16ToUtf8(runner->Config.GameId) : std::string();
 }
 
+void MainWindow::PageHidden() {
+    ShowingErrors([&] {
+        if (screens_ && config_) {
+            GameScreenOf(*screens_).KeepForResume();
+            config_->Save();
+        }
+        if (scores_) {
+            scores_->SaveIfChanged();
+        }
+    });
+}
+
+void MainWindow::PageShown() {
+    ShowingErrors([&] {
+        if (screens_ && config_) {
+            GameScreenOf(*screens_).DropKeptGame();
+        }
+    });
+}
+
 void MainWindow::RunOnce() {
     ShowingErrors([&] { frameTimer_.PumpOnce(*this, 0); });
 }
@@ -574,6 +594,28 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* bk_game_id() {
     static std::string id;
     id = webWindow != nullptr ? webWindow->RunningGameId() : std::string();
     return id.c_str();
+}
+
+// The page is hidden (another tab, the phone's home screen) or going away: everything a
+// closing program saves is saved now, the running game kept to come back on the next visit.
+extern "C" EMSCRIPTEN_KEEPALIVE void bk_page_hidden() {
+    if (webWindow != nullptr) {
+        RunWithFatalErrors([] {
+            webWindow->PageHidden();
+            return 0;
+        });
+    }
+}
+
+// The page is shown again: the game goes on here, and what was kept for the next visit is
+// dropped.
+extern "C" EMSCRIPTEN_KEEPALIVE void bk_page_shown() {
+    if (webWindow != nullptr) {
+        RunWithFatalErrors([] {
+            webWindow->PageShown();
+            return 0;
+        });
+    }
 }
 
 // In a page the loop cannot block: the browser calls one round of events and a frame at each

@@ -57,6 +57,9 @@ public:
     bool Ended() const;
     std::string ScreenName() const;
     std::string RunningGameId() const;
+    // The page hidden or going away, and shown again (see bk_page_hidden).
+    void PageHidden();
+    void PageShown();
 #endif
     // Ends the message loop (the screens' Quit, the window's close button).
     void Close();

@@ -366,6 +366,14 @@ void GameScreen::KeepForResume() {
     files.Keep(runner_->Config.GameId, kept);
 }
 
+void GameScreen::DropKeptGame() {
+    StateFiles files({});
+    KeptGame kept;
+    if (runner_ && StatesOf(Manager().Config, files)) {
+        files.TakeKept(runner_->Config.GameId, kept);
+    }
+}
+
 void GameScreen::QuickSave() {
     ScreenManager& m = Manager();
     StateFiles files({});

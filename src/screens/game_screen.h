@@ -108,6 +108,9 @@ public:
     // started: paused when a game was in play (or paused), else on its clock. The main window
     // calls it as the program ends. Nothing without a game.
     void KeepForResume();
+    // Forgets what KeepForResume kept while the running game goes on after all (a page the
+    // player came back to), so that starting the game later does not bring back that moment.
+    void DropKeptGame();
     // The notice above the device while it shows, else empty.
     const std::u16string& Notice() const { return notice_; }
     // How long a notice shows.

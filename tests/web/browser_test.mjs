@@ -3,8 +3,8 @@
 // Checks, as a new visitor meets it: the intro on the canvas is the intro picture at the
 // canvas' size; a click leads to the game selection; Enter shows the first game's device;
 // holding A starts game A; Z (the LCD view, a setting saved at once) survives a reload; a tap
-// on a touch screen leads to the game selection too; no
-// error on the page's console. Prints the time from navigation to the intro.
+// on a touch screen leads to the game selection too; Enter then brings back the game left
+// at the reload, paused as it was; no error on the page's console. Prints the time from navigation to the intro.
 //
 // Usage: node --experimental-websocket browser_test.mjs SITE-DIR PICTURE-DIR WORK-DIR [FIRST-GAME]
 //   PICTURE-DIR holds intro.bmp, the package's intro picture (browser_test.sh takes it out with
@@ -265,6 +265,10 @@ try {
     await press('z');
     const after = await until('Z did not save the settings', `(() => { const s = ${settings}; return s !== ${JSON.stringify(before)} ? s : ''; })()`);
     await sleep(1000);  // the page copies the files into IndexedDB
+    // The game as the player leaves it: it must be there again on the next visit.
+    await sleep(300);
+    const left = await evaluate("document.getElementById('canvas').toDataURL('image/png')");
+    await shot('left');
     await page('Page.reload');
     await until('the program did not start again', screenName + " === 'Intro'", 30);
     const reloaded = await evaluate(settings);
@@ -281,6 +285,19 @@ try {
     await page('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
     await until('no game selection after a tap', screenName + " === 'GameSelection'");
     console.log('game selection after a tap');
+
+    // The same game again: as it was left (paused, in the LCD view), not started anew.
+    await evaluate(helpers);
+    await press('Enter');
+    await until('Enter did not start the game again', screenName + " === 'Game'");
+    await sleep(1000);
+    const resumed = await evaluate(`(async () => bkTest.difference(bkTest.pixels(),
+        await bkTest.picture(${JSON.stringify(left)}, ${w}, ${h})))()`);
+    await shot('resumed');
+    // (The "Paused" badge over the corner makes about 0.011; a game started anew shows every
+    // segment lit, 0.5 and more.)
+    if (!(resumed < 0.03)) fail(`the game left was not there again on the next visit (difference ${resumed})`);
+    console.log(`the game left is there again after the reload (difference ${resumed.toFixed(4)})`);
     await sleep(500);
     if (problems.length > 0) fail('the page reported errors:\n' + problems.join('\n'));
     console.log('no error on the console');
