@@ -573,6 +573,21 @@ TEST_F(GameScreenTest, AGameLeftPausedWhenTheProgramEndsIsThereAgainPausedAtTheN
     EXPECT_NE(game().Segments, left) << "Pause lets it go on";
 }
 
+TEST_F(GameScreenTest, AGameKeptWhileItGoesOnIsDroppedSoThatItStartsAnewLater) {
+    // A page hidden keeps the game; shown again, the game goes on and the kept one must not
+    // come back when the game is started later.
+    Key(VK_RETURN);
+    LoadToGame();
+    std::u16string id = game().Runner()->Config.GameId;
+    fs::path kept = StatesDir(settingsPath) / (Utf16ToUtf8(id) + ".resume");
+    game().KeepForResume();
+    ASSERT_TRUE(fs::exists(kept));
+    game().DropKeptGame();
+    EXPECT_FALSE(fs::exists(kept));
+    game().DropKeptGame();  // nothing kept: nothing happens
+    EXPECT_FALSE(fs::exists(kept));
+}
+
 TEST_F(GameScreenTest, ADeviceLeftOnItsClockComesBackOnItsClockWithTheTimeThatPassed) {
     Key(VK_RETURN);
     LoadToGame();
