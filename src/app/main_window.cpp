@@ -15,7 +15,6 @@
 #include "app/fatal_guard.h"
 #include "app/screenshot.h"
 #include "core/fatal_error.h"
-#include "core/file_system.h"
 #include "core/picture_scaling.h"
 #include "core/random.h"
 #include "core/stream.h"
@@ -418,33 +417,37 @@ std::string MainWindow::TakeScreenshot() {
     } else if (screens_->CurrentIndex < std::size(kScreenNames)) {
         subject = kScreenNames[screens_->CurrentIndex];
     }
-    std::string directory =
-        ScreenshotDirectory.empty() ? platform::PicturesDirectory() + "/Blinkett" : ScreenshotDirectory;
 #ifdef __EMSCRIPTEN__
     // A page has no pictures folder to write to: the picture is offered as a download.
-    directory = "/tmp/Blinkett";
-    MakeDirectories(directory);
-#endif
+    std::vector<std::uint8_t> png = EncodeScreenshot(display_->BackBuffer());
+    if (png.empty()) {
+        return {};
+    }
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::string written = ScreenshotStem(subject, local) + ".png";
+    EM_ASM(
+        {
+            var bytes = HEAPU8.slice($1, $1 + $2);
+            var link = document.createElement('a');
+            link.href = URL.createObjectURL(new Blob([bytes], {type : 'image/png'}));
+            link.download = UTF8ToString($0);
+            document.body.appendChild(link);
+            link.click();
+            link.remove();
+            setTimeout(function() { URL.revokeObjectURL(link.href); }, 10000);
+        },
+        written.c_str(), png.data(), png.size());
+    screens_->PlayClickSound();
+#else
+    std::string directory =
+        ScreenshotDirectory.empty() ? platform::PicturesDirectory() + "/Blinkett" : ScreenshotDirectory;
     std::string written = SaveScreenshot(display_->BackBuffer(), directory, subject, std::time(nullptr));
     if (!written.empty()) {
         screens_->PlayClickSound();
-#ifdef __EMSCRIPTEN__
-        EM_ASM(
-            {
-                var path = UTF8ToString($0);
-                var bytes = FS.readFile(path);
-                FS.unlink(path);
-                var link = document.createElement('a');
-                link.href = URL.createObjectURL(new Blob([bytes], {type : 'image/png'}));
-                link.download = path.substring(path.lastIndexOf('/') + 1);
-                document.body.appendChild(link);
-                link.click();
-                link.remove();
-                setTimeout(function() { URL.revokeObjectURL(link.href); }, 10000);
-            },
-            written.c_str());
-#endif
     }
+#endif
     return written;
 }
 

@@ -173,6 +173,7 @@ async function keyEvent(type, key) {
         a: { code: 'KeyA', keyCode: 65, text: 'a' },
         z: { code: 'KeyZ', keyCode: 90, text: 'z' },
         Escape: { code: 'Escape', keyCode: 27 },
+        F12: { code: 'F12', keyCode: 123 },
     };
     const k = keys[key];
     await page('Input.dispatchKeyEvent', {
@@ -256,6 +257,20 @@ try {
             resolve([frames, spent / Math.max(frames, 1)]);
         }, 3000);
     })`);
+    // F12: a PNG of the screen as a download.
+    const downloads = path.join(workDir, 'downloads');
+    fs.mkdirSync(downloads, { recursive: true });
+    await command('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    await press('F12');
+    let picture = '';
+    for (let i = 0; i < 50 && !picture; ++i) {
+        await sleep(100);
+        picture = fs.readdirSync(downloads).find((n) => n.endsWith('.png')) || '';
+    }
+    if (!picture) fail('F12 downloaded no picture');
+    const header = fs.readFileSync(path.join(downloads, picture)).subarray(1, 4).toString();
+    if (header !== 'PNG') fail(`F12 downloaded ${picture}, which is no PNG`);
+    console.log(`F12 downloaded ${picture}`);
     console.log(`game A: ${frame[0]} frames in 3 s, ${(frame[1] * 1000).toFixed(0)} µs each on average`);
     await shot('gameA');
 
