@@ -60,7 +60,7 @@ web: build
 	@deps=$$(scripts/build-web-deps) && \
 	export NODE_PATH=/usr/share/nodejs && \
 	emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-		-DBK_WEB_DEPS="$$deps" -DBK_WEB_PACKAGES="$(abspath $(BUILD))/bin" >/dev/null && \
+		-DBK_WEB_DEPS="$$deps" -DBK_WEB_PACKAGES="$(abspath $(BUILD))/bin" && \
 	cmake --build $(WEB_BUILD)
 	@echo "The site is in $(WEB_BUILD)/site: python3 -m http.server -d $(WEB_BUILD)/site"
 

@@ -313,6 +313,16 @@ try {
     // segment lit, 0.5 and more.)
     if (!(resumed < 0.03)) fail(`the game left was not there again on the next visit (difference ${resumed})`);
     console.log(`the game left is there again after the reload (difference ${resumed.toFixed(4)})`);
+    // Esc to the selection, Esc to the exit screen, Enter to leave: the page says so.
+    await press('Escape');
+    await until('Esc did not lead back to the selection', screenName + " === 'GameSelection'");
+    await press('Escape');
+    await until('Esc did not lead to the exit screen', screenName + " === 'Exit'");
+    await press('Enter');
+    await until('the program did not end', "!Module._bk_screen_name || " + screenName + " === ''");
+    await until('the page does not say the program ended',
+                "!document.getElementById('loading').classList.contains('hidden')");
+    console.log('the program ends from its exit screen');
     await sleep(500);
     if (problems.length > 0) fail('the page reported errors:\n' + problems.join('\n'));
     console.log('no error on the console');
