@@ -8,6 +8,8 @@
 //   bench_game_screen --play | --frame | --key | --view
 //                                      Play to the first frame, the frame cost, the key delay,
 //                                      switching between the device and the LCD view
+//   BK_FRAMES=N bench_game_screen --frame   N passes of the loop instead of 3000
+//   BK_RECTS=1 bench_game_screen --frame    also each frame's time and presented rectangles
 #include <SDL.h>
 
 #include <algorithm>
@@ -107,6 +109,7 @@ void Drift(double seconds) {
 }
 
 struct Program {
+    std::filesystem::path folder;
     std::string settingsPath;
     std::unique_ptr<bk::PackageManager> packages;
     bk::platform::MemoryDisplay* display = nullptr;
@@ -115,9 +118,11 @@ struct Program {
     Program(int width, int height, bool highQuality) {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        settingsPath =
-            (std::filesystem::temp_directory_path() / ("bk-game-bench-" + std::to_string(::getpid()) + ".cfg"))
-                .string();
+        // A folder of its own: the program keeps a running game's state beside its settings,
+        // and a kept game would come back paused in the next run.
+        folder = std::filesystem::temp_directory_path() / ("bk-game-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        settingsPath = (folder / "BKConfig.cfg").string();
         bk::Settings s(settingsPath);
         s.ScreenWidth = width;
         s.ScreenHeight = height;
@@ -134,7 +139,7 @@ struct Program {
     }
     ~Program() {
         window.reset();
-        std::filesystem::remove(settingsPath);
+        std::filesystem::remove_all(folder);
     }
     bk::ScreenManager& Screens() { return *window->Screens(); }
     bk::GameScreen& Game() { return GameScreenOf(Screens()); }
@@ -187,6 +192,7 @@ void FrameCost() {
     const int width = 1920;
     std::vector<std::uint32_t> a(static_cast<std::size_t>(width) * 1080, 7), b(a.size());
     int rounds = std::getenv("BK_FRAMES") != nullptr ? std::atoi(std::getenv("BK_FRAMES")) : 3000;
+    const bool listRects = std::getenv("BK_RECTS") != nullptr;
     for (int i = 0; i < rounds; ++i) {
         program.Game().Tick();
         program.display->Presented.clear();
@@ -205,6 +211,14 @@ void FrameCost() {
         }
         copyMs.push_back(Ms(Clock::now() - start));
         frameMs.push_back(Ms(frame));
+        if (listRects) {
+            // Each frame's cost, its copy's, and the rectangles it presented (width x height at left, top).
+            std::printf("%.4f ms, copy %.4f ms:", frameMs.back(), copyMs.back());
+            for (const bk::Rect& r : program.display->Presented.back()) {
+                std::printf(" %dx%d@%d,%d", r.Width(), r.Height(), r.Left, r.Top);
+            }
+            std::printf("\n");
+        }
     }
     std::vector<double> ratios;
     double area = 0;

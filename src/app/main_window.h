@@ -126,6 +126,9 @@ public:
     // A window the user resized takes its new client size as ScreenWidth and ScreenHeight,
     // and the display is rebuilt for it as after a change of mode.
     bool WindowResized() override;
+    // One frame at once, which leaves the arrow out (the display no longer knows the
+    // pointer's place); when the pointer comes back, the next frame draws it there.
+    void PointerLeft() override { FrameTick(); }
 
 private:
     // Whether the display must be restored at the next frame.

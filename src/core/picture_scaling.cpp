@@ -12,6 +12,10 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define BK_BILINEAR_AVX2 1
+#endif
 #endif
 
 namespace bk {
@@ -439,10 +443,96 @@ void BilinearColumns(const Pixel* row0, const Pixel* row1, const Pixel* ahead, i
     }
 }
 
+#if defined(BK_BILINEAR_AVX2)
+// The same pass eight source columns a step with AVX2, where the processor has it. Per step the
+// 16-bit pairs of columns x .. x + 7 come out of the in-lane unpacks as [x | x + 4], [x + 1 |
+// x + 5], ...; they are put in order as [x | x + 1], [x + 2 | x + 3], ... so that v and d go to
+// memory as they do from the SSE2 pass. The differences d(x + 6) and d(x + 7) need column
+// x + 8: the next step writes them, and the SSE2 pass does the last columns, from two before
+// the first it leaves (writing v and d again there gives the same values).
+template <bool Carry0, bool Carry1>
+__attribute__((target("avx2"), always_inline)) inline __m256i BlendAvx2(__m256i pair, __m256i weights, __m256i high) {
+    __m256i v = _mm256_madd_epi16(pair, weights);
+    if constexpr (Carry0) {
+        v = _mm256_add_epi32(v, _mm256_slli_epi32(pair, 16));
+    }
+    if constexpr (Carry1) {
+        v = _mm256_add_epi32(v, _mm256_and_si256(pair, high));
+    }
+    return v;
+}
+
+template <bool Carry0, bool Carry1, bool Differences>
+__attribute__((target("avx2"))) void BilinearColumnsAvx2(const Pixel* row0, const Pixel* row1, const Pixel* ahead,
+                                                         int width, __m128i weights, __m128i* blended,
+                                                         __m128i* differences) {
+    if (width < 10) {
+        BilinearColumns<Carry0, Carry1, Differences>(row0, row1, ahead, width, weights, blended, differences);
+        return;
+    }
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i high = _mm256_set1_epi32(static_cast<int>(0xFFFF0000u));
+    const __m256i wide = _mm256_broadcastsi128_si256(weights);
+    auto* out = reinterpret_cast<__m256i*>(blended);
+    auto* diff = reinterpret_cast<__m256i*>(differences);
+    int x = 0;
+    __m256i last = zero;  // columns x - 2 and x - 1 of the step before
+    for (; x + 8 <= width; x += 8) {
+        _mm_prefetch(reinterpret_cast<const char*>(ahead + x), _MM_HINT_T0);
+        const __m256i p0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row0 + x));
+        const __m256i p1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row1 + x));
+        const __m256i low = _mm256_unpacklo_epi8(p0, p1);
+        const __m256i upper = _mm256_unpackhi_epi8(p0, p1);
+        const __m256i q0 = _mm256_unpacklo_epi8(low, zero);    // x | x + 4
+        const __m256i q1 = _mm256_unpackhi_epi8(low, zero);    // x + 1 | x + 5
+        const __m256i q2 = _mm256_unpacklo_epi8(upper, zero);  // x + 2 | x + 6
+        const __m256i q3 = _mm256_unpackhi_epi8(upper, zero);  // x + 3 | x + 7
+        const __m256i a0 = _mm256_permute2x128_si256(q0, q1, 0x20);
+        const __m256i a1 = _mm256_permute2x128_si256(q2, q3, 0x20);
+        const __m256i a2 = _mm256_permute2x128_si256(q0, q1, 0x31);
+        const __m256i a3 = _mm256_permute2x128_si256(q2, q3, 0x31);
+        // blended and differences hold one __m128i a column: a __m256i covers two.
+        __m256i* v = reinterpret_cast<__m256i*>(reinterpret_cast<__m128i*>(out) + x);
+        _mm256_storeu_si256(v, BlendAvx2<Carry0, Carry1>(a0, wide, high));
+        _mm256_storeu_si256(v + 1, BlendAvx2<Carry0, Carry1>(a1, wide, high));
+        _mm256_storeu_si256(v + 2, BlendAvx2<Carry0, Carry1>(a2, wide, high));
+        _mm256_storeu_si256(v + 3, BlendAvx2<Carry0, Carry1>(a3, wide, high));
+        if constexpr (Differences) {
+            __m256i* d = reinterpret_cast<__m256i*>(reinterpret_cast<__m128i*>(diff) + x);
+            if (x != 0) {
+                _mm256_storeu_si256(d - 1, _mm256_sub_epi16(_mm256_permute2x128_si256(last, a0, 0x21), last));
+            }
+            _mm256_storeu_si256(d, _mm256_sub_epi16(_mm256_permute2x128_si256(a0, a1, 0x21), a0));
+            _mm256_storeu_si256(d + 1, _mm256_sub_epi16(_mm256_permute2x128_si256(a1, a2, 0x21), a1));
+            _mm256_storeu_si256(d + 2, _mm256_sub_epi16(_mm256_permute2x128_si256(a2, a3, 0x21), a2));
+            last = a3;
+        }
+    }
+    _mm256_zeroupper();
+    const int from = x - 2;
+    BilinearColumns<Carry0, Carry1, Differences>(row0 + from, row1 + from, ahead + from, width - from, weights,
+                                                 blended + from, Differences ? differences + from : nullptr);
+}
+#endif
+
 template <bool Differences>
 void BilinearColumns(const Pixel* row0, const Pixel* row1, const Pixel* ahead, int width, std::uint32_t w0,
-                     std::uint32_t w1, __m128i* blended, __m128i* differences) {
+                     std::uint32_t w1, __m128i* blended, __m128i* differences, bool wide) {
     const __m128i weights = _mm_set1_epi32(static_cast<int>(((w1 & 0xFFFF) << 16) | (w0 & 0xFFFF)));
+#if defined(BK_BILINEAR_AVX2)
+    if (wide) {
+        if (w0 >= 32768 && w1 >= 32768) {
+            BilinearColumnsAvx2<true, true, Differences>(row0, row1, ahead, width, weights, blended, differences);
+        } else if (w0 >= 32768) {
+            BilinearColumnsAvx2<true, false, Differences>(row0, row1, ahead, width, weights, blended, differences);
+        } else {
+            BilinearColumnsAvx2<false, true, Differences>(row0, row1, ahead, width, weights, blended, differences);
+        }
+        return;
+    }
+#else
+    (void)wide;
+#endif
     if (w0 >= 32768 && w1 >= 32768) {
         BilinearColumns<true, true, Differences>(row0, row1, ahead, width, weights, blended, differences);
     } else if (w0 >= 32768) {
@@ -455,7 +545,7 @@ void BilinearColumns(const Pixel* row0, const Pixel* row1, const Pixel* ahead, i
 // Destination columns per stretch (a multiple of 8).
 constexpr std::size_t kBilinearStretch = 256;
 
-void BilinearSse2(const Bitmap& src, Bitmap& dst) {
+void BilinearSse2(const Bitmap& src, Bitmap& dst, bool wide) {
     const BilinearSteps steps = MakeBilinearSteps(src, dst);
     const int srcWidth = src.Width();
     const int srcHeight = src.Height();
@@ -534,10 +624,10 @@ void BilinearSse2(const Bitmap& src, Bitmap& dst) {
             const int hi = std::min(static_cast<int>(steps.Left[end - 1]) + 1, srcWidth - 1);
             if (newPair) {
                 BilinearColumns<true>(row0 + lo, row1 + lo, ahead + lo, hi - lo + 1, w0, w1, blendedVectors + lo,
-                                      differenceVectors + lo);
+                                      differenceVectors + lo, wide);
             } else {
                 BilinearColumns<false>(row0 + lo, row1 + lo, ahead + lo, hi - lo + 1, w0, w1, blendedVectors + lo,
-                                       nullptr);
+                                       nullptr, wide);
             }
             std::size_t j = first;
             for (; j + 8 <= end; j += 8) {
@@ -650,12 +740,28 @@ void ResampleFiltered(Bitmap& dst, const Rect& dstRect, const Bitmap& src, const
     }
 }
 
+namespace {
+
+bool HasAvx2() {
+#if defined(BK_BILINEAR_AVX2)
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+#else
+    return false;
+#endif
+}
+
+}  // namespace
+
 bool ResampleBilinearWith(BilinearCode code, const Bitmap& src, Bitmap& dst) {
 #if !defined(__SSE2__)
     if (code == BilinearCode::kSse2) {
         return false;
     }
 #endif
+    if (code == BilinearCode::kAvx2 && !HasAvx2()) {
+        return false;
+    }
     if (src.Empty() || dst.Empty()) {
         return true;
     }
@@ -664,8 +770,8 @@ bool ResampleBilinearWith(BilinearCode code, const Bitmap& src, Bitmap& dst) {
         return ResampleBilinearWith(code, copy, dst);
     }
 #if defined(__SSE2__)
-    if (code == BilinearCode::kSse2) {
-        BilinearSse2(src, dst);
+    if (code == BilinearCode::kSse2 || code == BilinearCode::kAvx2) {
+        BilinearSse2(src, dst, code == BilinearCode::kAvx2);
         return true;
     }
 #endif
@@ -675,7 +781,7 @@ bool ResampleBilinearWith(BilinearCode code, const Bitmap& src, Bitmap& dst) {
 
 void ResampleBilinear(const Bitmap& src, Bitmap& dst) {
 #if defined(__SSE2__)
-    ResampleBilinearWith(BilinearCode::kSse2, src, dst);
+    ResampleBilinearWith(HasAvx2() ? BilinearCode::kAvx2 : BilinearCode::kSse2, src, dst);
 #else
     ResampleBilinearWith(BilinearCode::kPlain, src, dst);
 #endif

@@ -40,10 +40,12 @@ void ResampleFiltered(Bitmap& dst, const Rect& dstRect, const Bitmap& src, const
 // is already set. Does nothing when either bitmap is empty.
 void ResampleBilinear(const Bitmap& src, Bitmap& dst);
 
-// ResampleBilinear's two implementations, which give the same pixels: plain C++, and SSE2 (the
-// one ResampleBilinear uses where the compiler targets it, as on every x86-64). False, with dst
-// untouched, when the code asked for is not built into this program.
-enum class BilinearCode { kPlain, kSse2 };
+// ResampleBilinear's implementations, which give the same pixels: plain C++, SSE2 (built where
+// the compiler targets it, as on every x86-64), and SSE2 with its pass over the source columns
+// in AVX2 (used where the processor has AVX2). ResampleBilinear takes the widest there is.
+// False, with dst untouched, when the code asked for is not built into this program or the
+// processor lacks it.
+enum class BilinearCode { kPlain, kSse2, kAvx2 };
 bool ResampleBilinearWith(BilinearCode code, const Bitmap& src, Bitmap& dst);
 
 // Plain nearest-neighbour stretch of srcRect of src into dstRect of dst (the part inside dst);

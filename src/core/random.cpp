@@ -65,13 +65,15 @@ private:
 // standard distribution may use any method, and the standard libraries differ (the browser
 // build's draws other numbers than the desktop's); this is the one GNU's library uses for a
 // 64-bit engine, so every recorded game keeps its numbers on every platform.
+__extension__ typedef unsigned __int128 Wide;  // GCC and Clang have it on every target we build for
+
 std::uint64_t DrawBelow(Generator& generator, std::uint64_t range) {
-    unsigned __int128 product = static_cast<unsigned __int128>(generator()) * range;
+    Wide product = static_cast<Wide>(generator()) * range;
     auto low = static_cast<std::uint64_t>(product);
     if (low < range) {
         const std::uint64_t threshold = (0 - range) % range;
         while (low < threshold) {
-            product = static_cast<unsigned __int128>(generator()) * range;
+            product = static_cast<Wide>(generator()) * range;
             low = static_cast<std::uint64_t>(product);
         }
     }

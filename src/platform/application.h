@@ -63,6 +63,9 @@ public:
     // The window's size changed and has stayed so for kResizeSettleMs: a resize by the user
     // may have ended. False asks to be told again later (the program was busy).
     virtual bool WindowResized() { return true; }
+    // The pointer left the window: a receiver that draws its own arrow takes it away now,
+    // even while the window has no focus and no frames run.
+    virtual void PointerLeft() {}
 };
 
 // How long a window's size must stay unchanged before the resize counts as done: dragging a

@@ -3,6 +3,14 @@
 #include <algorithm>
 
 namespace bk::platform {
+namespace {
+
+// The depths the mode list offers at every size.
+bool IsListedDepth(int bits) {
+    return bits == 8 || bits == 16 || bits == 32;
+}
+
+}  // namespace
 
 void Display::Initialize() {
     if (initialized_) {
@@ -21,6 +29,7 @@ void Display::Initialize() {
         }
         PrepareSurfaces(size.Width, size.Height);
         mode_ = size;
+        ++generation_;
         backBuffer_ = Surface(size.Width, size.Height, size.BitCount);
         whole_ = backBuffer_.Bounds();
         clipped_ = false;
@@ -68,19 +77,47 @@ void Display::SetControlSize(std::int32_t width, std::int32_t height) {
     controlHeight_ = height;
 }
 
-const std::vector<DisplayMode>& Display::Modes() {
-    if (!modesRead_) {
-        modes_.clear();
-        for (const DisplayMode& size : MonitorSizes()) {
-            for (int bits : {8, 16, 32}) {
-                DisplayMode m{size.Width, size.Height, bits};
-                if (std::find(modes_.begin(), modes_.end(), m) == modes_.end()) {
-                    modes_.push_back(m);
-                }
+const std::vector<DisplayMode>& Display::OfferedSizes() {
+    if (!offeredRead_) {
+        offered_ = MonitorSizes();
+        for (DisplayMode& size : offered_) {
+            size.BitCount = 0;
+        }
+        DisplayMode desktop = DesktopSize();
+        for (const DisplayMode& size : kFourByThreeSizes) {
+            if (size.Width <= desktop.Width && size.Height <= desktop.Height) {
+                offered_.push_back(size);
             }
         }
-        modesRead_ = true;
+        std::sort(offered_.begin(), offered_.end(), [](const DisplayMode& a, const DisplayMode& b) {
+            return a.Width != b.Width ? a.Width < b.Width : a.Height < b.Height;
+        });
+        offered_.erase(std::unique(offered_.begin(), offered_.end()), offered_.end());
+        offeredRead_ = true;
     }
+    return offered_;
+}
+
+const std::vector<DisplayMode>& Display::Modes() {
+    DisplayMode inUse = initialized_ ? DisplayMode{mode_.Width, mode_.Height, 0} : DisplayMode{-1, -1, 0};
+    if (modesInUse_ == inUse && !modes_.empty()) {
+        return modes_;
+    }
+    std::vector<DisplayMode> sizes = OfferedSizes();
+    if (inUse.Width > 0 && inUse.Height > 0 && std::find(sizes.begin(), sizes.end(), inUse) == sizes.end()) {
+        sizes.insert(std::find_if(sizes.begin(), sizes.end(),
+                                  [&](const DisplayMode& s) {
+                                      return s.Width != inUse.Width ? s.Width > inUse.Width : s.Height > inUse.Height;
+                                  }),
+                     inUse);
+    }
+    modes_.clear();
+    for (const DisplayMode& size : sizes) {
+        for (int bits : {8, 16, 32}) {
+            modes_.push_back({size.Width, size.Height, bits});
+        }
+    }
+    modesInUse_ = inUse;
     return modes_;
 }
 
@@ -99,11 +136,18 @@ int Display::CurrentModeIndex() {
 }
 
 DisplayMode Display::ChooseFullScreenMode() {
-    if (IndexOfMode(mode_.Width, mode_.Height, mode_.BitCount) >= 0) {
+    // Only what is offered whatever is in use: a window larger than the desktop is no size
+    // to keep for full screen.
+    auto offered = [this](const DisplayMode& m) {
+        const auto& sizes = OfferedSizes();
+        return IsListedDepth(m.BitCount) &&
+               std::find(sizes.begin(), sizes.end(), DisplayMode{m.Width, m.Height, 0}) != sizes.end();
+    };
+    if (offered(mode_)) {
         return mode_;
     }
     for (const DisplayMode& m : kFallbackModes) {
-        if (IndexOfMode(m.Width, m.Height, m.BitCount) >= 0) {
+        if (offered(m)) {
             return m;
         }
     }

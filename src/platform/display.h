@@ -31,6 +31,14 @@ struct DisplayMode {
     bool operator==(const DisplayMode&) const = default;
 };
 
+// Full screen never switches the monitor's mode: the back buffer is shown scaled to fit, with
+// black bars. So besides the monitor's own sizes these are offered, each that fits in the
+// desktop, and the menus' 4:3 layout keeps its shape on a wide monitor.
+inline constexpr DisplayMode kFourByThreeSizes[] = {
+    {640, 480, 0},   {800, 600, 0},   {1024, 768, 0},  {1152, 864, 0},
+    {1280, 960, 0},  {1400, 1050, 0}, {1440, 1080, 0}, {1600, 1200, 0},
+};
+
 // Tried in this order when the requested full-screen mode is not offered.
 inline constexpr DisplayMode kFallbackModes[] = {
     {1024, 768, 32}, {1024, 768, 16}, {800, 600, 32}, {800, 600, 16}, {640, 480, 32}, {640, 480, 16}, {640, 480, 8},
@@ -59,6 +67,9 @@ public:
     void Restore();
     bool CanDraw() const { return initialized_ && !initializing_; }
     bool Initialized() const { return initialized_; }
+    // Counts the initialisations: whoever shows values read from the display notices that it
+    // changed under them (Alt+Enter, a resized window).
+    std::uint64_t Generation() const { return generation_; }
 
     // Mode settings (DisplayComponent). SetDisplayMode throws DisplayError for a depth other
     // than 8, 16, 24 or 32, with the text "It should be either of 8 or 16 or 24 or 32".
@@ -71,7 +82,10 @@ public:
     int ControlWidth() const { return controlWidth_; }
     int ControlHeight() const { return controlHeight_; }
 
-    // The modes offered: every size the monitor offers, at 8, 16 and 32 bits.
+    // The modes offered, at 8, 16 and 32 bits, smallest first: every size the monitor
+    // offers, the 4:3 sizes that fit in the desktop, and the size in use while the display
+    // is initialised (a window the user resized, a full-screen fallback), so that it can be
+    // shown and chosen again. The list changes with the size in use.
     const std::vector<DisplayMode>& Modes();
     int IndexOfMode(int width, int height, int bitCount);
     // The index of the mode in use; DisplayError "A present display mode cannot be acquired"
@@ -100,7 +114,8 @@ public:
     // Paints the loading bar straight onto the window, outside the back buffer; `erase`
     // clears the window first. Percent is clamped to 100; 0 or less paints no bar.
     virtual void PaintLoadingProgress(bool erase, int percent) = 0;
-    // The mouse position in back-buffer pixels; false when unknown.
+    // The mouse position in back-buffer pixels; false when unknown or outside the window
+    // (the program's own arrow is then not drawn).
     virtual bool CursorPosition(int& x, int& y) const = 0;
     // Window pixels to back-buffer pixels (full screen shows the back buffer scaled).
     virtual void WindowToBuffer(int& x, int& y) const = 0;
@@ -132,6 +147,8 @@ protected:
 
 private:
     DisplayMode ChooseFullScreenMode();
+    // The sizes offered whatever is in use: the monitor's and the 4:3 sizes that fit.
+    const std::vector<DisplayMode>& OfferedSizes();
 
     bool initialized_ = false;
     bool initializing_ = false;
@@ -143,8 +160,11 @@ private:
     bool clipped_ = false;
     std::vector<Rect> clip_;
     Rect whole_;
+    std::vector<DisplayMode> offered_;
+    bool offeredRead_ = false;
     std::vector<DisplayMode> modes_;
-    bool modesRead_ = false;
+    DisplayMode modesInUse_{-1, -1, 0};  // the size in use the list was made for
+    std::uint64_t generation_ = 0;
     std::uint64_t presentCount_ = 0;
     std::uint64_t presentedRects_ = 0;
 };

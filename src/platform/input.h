@@ -50,7 +50,12 @@ public:
 
     // The keyboard state, kept up to date by the event loop from key events.
     bool KeyHeld(VirtualKey key) const { return key < keys_.size() && keys_[key]; }
+    // Held now, or pressed since the last ForgetPresses: a quick tap whose press and release
+    // both fall between two looks (a tick of the game) still counts for the next one.
+    bool KeyPressedOrHeld(VirtualKey key) const { return KeyHeld(key) || (key < pressed_.size() && pressed_[key]); }
     void SetKey(VirtualKey key, bool down);
+    // Forgets the presses KeyPressedOrHeld remembers; keys still held stay held.
+    void ForgetPresses() { pressed_.fill(false); }
     // Forgets every held key (the window lost the focus, so releases will not arrive).
     void ReleaseAllKeys();
 
@@ -66,6 +71,7 @@ public:
 
 protected:
     std::array<bool, 256> keys_{};
+    std::array<bool, 256> pressed_{};
 };
 
 // The front end's keyboard and pads.

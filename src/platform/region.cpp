@@ -2,6 +2,7 @@
 
 #include <pixman.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace bk::platform {
@@ -24,6 +25,28 @@ RegionHandle MakeRegion() {
 }  // namespace
 
 void MergeRects(std::vector<Rect>& rects, int boundWidth, int boundHeight) {
+    // A running game's frame mostly brings a few rectangles, each in rows of its own: then
+    // each is a band alone and the union is the rectangles sorted by top, with no region to
+    // build. Rows that touch or overlap go to the region, which joins and splits them.
+    {
+        std::vector<Rect> clipped;
+        clipped.reserve(rects.size());
+        for (const Rect& r : rects) {
+            Rect c = Intersect(r, {0, 0, boundWidth, boundHeight});
+            if (!c.IsEmpty()) {
+                clipped.push_back(c);
+            }
+        }
+        std::sort(clipped.begin(), clipped.end(), [](const Rect& a, const Rect& b) { return a.Top < b.Top; });
+        bool apart = true;
+        for (std::size_t i = 1; apart && i < clipped.size(); ++i) {
+            apart = clipped[i - 1].Bottom < clipped[i].Top;
+        }
+        if (apart) {
+            rects = std::move(clipped);
+            return;
+        }
+    }
     std::vector<pixman_box32_t> boxes;
     boxes.reserve(rects.size());
     for (const Rect& r : rects) {

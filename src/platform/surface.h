@@ -19,6 +19,10 @@ using PaletteEntry = std::array<std::uint8_t, 3>;
 const std::array<PaletteEntry, 256>& FixedPalette();
 // The palette entry closest to a colour (0x..RRGGBB).
 std::uint8_t NearestPaletteIndex(Pixel rgb);
+// The palette entry for a colour at pixel (x, y) of an ordered dither over the colour cube:
+// an area of one colour averages to that colour, and gradients show no bands. The colour key
+// and the fixed entries map to themselves wherever they stand.
+std::uint8_t DitheredPaletteIndex(Pixel rgb, int x, int y);
 
 bool IsValidDepth(int bits);
 
@@ -44,6 +48,9 @@ public:
     Pixel PixelAt(int x, int y) const;
     // The pixels of row y from x0 (inclusive) to x1 (exclusive) as 0xFFRRGGBB.
     void DecodeRow(int y, int x0, int x1, std::uint32_t* out) const;
+    // DecodeRow for each row of r (inside the surface), row k going to out + k * outStride
+    // pixels; the rows a little ahead are asked into the cache as it goes.
+    void DecodeRect(const Rect& r, std::uint32_t* out, std::ptrdiff_t outStride) const;
 
 private:
     int width_ = 0;

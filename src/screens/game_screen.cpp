@@ -13,6 +13,7 @@
 #include "data/settings.h"
 #include "data/shortcut.h"
 #include "data/string_table.h"
+#include "games/direction_rules.h"
 #include "games/game_runner.h"
 #include "games/state_files.h"
 #include "platform/display.h"
@@ -37,10 +38,6 @@ std::int32_t MulDiv(std::int32_t a, std::int32_t b, std::int32_t c) {
     return static_cast<std::int32_t>(rounded);
 }
 
-// Diagonals the joystick remembers, and the bit each presses.
-enum Diagonal : std::uint8_t { NoDiagonal = 0, UpLeft = 1, UpRight = 2, DownLeft = 3, DownRight = 4 };
-
-constexpr ButtonMask kDiagonalBits[5] = {0, ButtonUpLeft, ButtonUpRight, ButtonDownLeft, ButtonDownRight};
 
 // Switches between the device and the LCD alone, unless the controls page gave it to a button.
 constexpr VirtualKey kViewKey = VK_A + 25;  // Z
@@ -97,6 +94,7 @@ void DeviceButton::MouseDown(platform::MouseButton button, ShiftState shift, int
     Widget::MouseDown(button, shift, x, y);
     if (Owner().ActiveWidget() == this && Bit < 32) {
         game_.MouseMask |= ButtonMask{1} << Bit;
+        game_.MouseTapMask |= ButtonMask{1} << Bit;
     }
 }
 
@@ -117,6 +115,8 @@ void GameScreen::TouchesChanged(const std::vector<platform::TouchPoint>& fingers
         }
     }
     if (touched != TouchMask) {
+        // A tap quicker than a tick still presses for one, as a click does.
+        MouseTapMask |= touched & ~TouchMask;
         TouchMask = touched;
         for (DeviceButton* button : DeviceButtons) {
             button->Invalidate();
@@ -274,6 +274,7 @@ void GameScreen::GameFailed(std::int32_t gameIndex, const GameLoadError& error) 
 
 void GameScreen::Activate() {
     Screen::Activate();
+    ForgetPresses();
     FullRedrawPending = true;
     ScreenManager& m = Manager();
     std::int32_t gameIndex = m.Config.GameIndex;
@@ -449,19 +450,21 @@ void GameScreen::ReadKeyboard() {
         return;
     }
     const Settings& s = Manager().Config;
+    // A key tapped since the last tick counts as held for this one (a tap can be quicker
+    // than a tick); the same for the modifiers tapped with it.
     auto held = [input](ShortCut shortCut) {
         VirtualKey key = shortCut & 0xFF;
-        if (key == 0 || !input->KeyHeld(key)) {
+        if (key == 0 || !input->KeyPressedOrHeld(key)) {
             return false;
         }
         // Modifiers the shortcut carries must be down; others are not looked at.
-        if ((shortCut & kShortCutShift) && !input->KeyHeld(VK_SHIFT)) {
+        if ((shortCut & kShortCutShift) && !input->KeyPressedOrHeld(VK_SHIFT)) {
             return false;
         }
-        if ((shortCut & kShortCutCtrl) && !input->KeyHeld(VK_CONTROL)) {
+        if ((shortCut & kShortCutCtrl) && !input->KeyPressedOrHeld(VK_CONTROL)) {
             return false;
         }
-        if ((shortCut & kShortCutAlt) && !input->KeyHeld(VK_MENU)) {
+        if ((shortCut & kShortCutAlt) && !input->KeyPressedOrHeld(VK_MENU)) {
             return false;
         }
         return true;
@@ -481,61 +484,21 @@ void GameScreen::ReadKeyboard() {
     }
 }
 
+void GameScreen::ForgetPresses() {
+    MouseTapMask = 0;
+    if (platform::Input* input = Manager().Links().Input) {
+        input->ForgetPresses();
+    }
+}
+
 void GameScreen::ReadJoystick() {
     JoystickMask = 0;
     const platform::Input* input = Manager().Links().Input;
     if (input == nullptr || !input->HasJoystick()) {
         return;
     }
-    if (--JoystickCountdown >= 0) {
-        return;
-    }
-    // A held direction presses for one tick in every 21, as the handhelds' own buttons
-    // repeat no faster.
-    JoystickCountdown = 20;
     platform::JoystickDirections d = input->Joystick();
-    if (d.Left) {
-        JoystickMask |= ButtonLeft;
-    }
-    if (d.Right) {
-        JoystickMask |= ButtonRight;
-    }
-    std::uint8_t diagonal = NoDiagonal;
-    if (d.Up && d.Left) {
-        diagonal = UpLeft;
-    }
-    if (d.Up && d.Right) {
-        diagonal = UpRight;
-    }
-    if (d.Down && d.Left) {
-        diagonal = DownLeft;
-    }
-    if (d.Down && d.Right) {
-        diagonal = DownRight;
-    }
-    if (diagonal == NoDiagonal) {
-        // One direction alone moves to the neighbouring diagonal of the one last held.
-        switch (LastDiagonal) {
-            case UpLeft:
-                diagonal = d.Right ? UpRight : d.Down ? DownLeft : NoDiagonal;
-                break;
-            case UpRight:
-                diagonal = d.Left ? UpLeft : d.Down ? DownRight : NoDiagonal;
-                break;
-            case DownLeft:
-                diagonal = d.Right ? DownRight : d.Up ? UpLeft : NoDiagonal;
-                break;
-            case DownRight:
-                diagonal = d.Left ? DownLeft : d.Up ? UpRight : NoDiagonal;
-                break;
-            default:
-                break;
-        }
-    }
-    if (diagonal != NoDiagonal) {
-        JoystickMask |= kDiagonalBits[diagonal];
-        LastDiagonal = diagonal;
-    }
+    JoystickMask = JoystickRules.Step({.Left = d.Left, .Right = d.Right, .Up = d.Up, .Down = d.Down});
 }
 
 void GameScreen::ReadPad() {
@@ -546,6 +509,9 @@ void GameScreen::ReadPad() {
 void GameScreen::Tick() {
     ScreenManager& m = Manager();
     if (!runner_ || (Paused && !FirstTickPending) || m.CurrentIndex != GameScreenIndex || InTick) {
+        if (runner_ && Paused && m.CurrentIndex == GameScreenIndex && !InTick) {
+            ForgetPresses();  // taps while paused do not wait for the game to go on
+        }
         return;
     }
     FirstTickPending = false;
@@ -569,7 +535,9 @@ void GameScreen::Tick() {
     } else {
         AutoplayMask = 0;
     }
-    ButtonMask buttons = JoystickMask | KeyboardMask | PadMask | AutoplayMask | MouseMask | TouchMask | OneShotMask;
+    ButtonMask buttons = JoystickMask | KeyboardMask | PadMask | AutoplayMask | MouseMask | MouseTapMask | TouchMask |
+                         OneShotMask;
+    ForgetPresses();
     runner_->Step(buttons, static_cast<std::int32_t>(Segments.size()), Segments.data(), Sound);
     if (m.Links().GameSounds != nullptr) {
         runner_->PlaySound(*m.Links().GameSounds, Sound, s);
@@ -582,7 +550,9 @@ void GameScreen::Update() {
     Screen::Update();
     SizeSegments();
     ScreenManager& m = Manager();
-    for (std::size_t i = 0; i < Segments.size(); ++i) {
+    // Most passes of the loop find the segments as they were: one comparison of the whole lists.
+    const bool changed = Segments != PreviousSegments;
+    for (std::size_t i = 0; changed && i < Segments.size(); ++i) {
         if (Segments[i] != PreviousSegments[i]) {
             PreviousSegments[i] = Segments[i];
             if (i < View().SegmentPlacements().size()) {
@@ -630,7 +600,9 @@ void GameScreen::Draw() {
         m.DrawPicture(m.Pictures.Paused);
     }
     const Settings& s = m.Config;
-    if (s.GodMode || s.AutoplayMode) {
+    // The label line is laid out only when the frame redraws its rows.
+    const std::int32_t labelTop = m.ScaleY(50);
+    if ((s.GodMode || s.AutoplayMode) && m.Canvas().RowsInClip(labelTop, labelTop + m.Canvas().TextRows())) {
         // Each label without its surrounding spaces and its last character (a colon).
         auto label = [&](std::u16string_view id) {
             std::u16string text = TrimSpaces(m.LocalText(id));
@@ -646,7 +618,7 @@ void GameScreen::Draw() {
         if (s.AutoplayMode) {
             line += (line.empty() ? u"" : u"   ") + label(u"SAutomaticMode");
         }
-        m.DrawTextCenteredOnScreen(m.ScaleY(50), line, true);
+        m.DrawTextCenteredOnScreen(labelTop, line, true);
     }
     if (!notice_.empty()) {
         Rect band = NoticeRect();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "games/direction_rules.h"
 #include "games/game_driver.h"
 #include "ui/device_view.h"
 #include "ui/screen.h"
@@ -79,6 +80,9 @@ public:
     // Device buttons held on a game controller this tick.
     ButtonMask PadMask = 0;
     ButtonMask MouseMask = 0;
+    // Device buttons the mouse pressed since the last tick: a click quicker than a tick
+    // still presses for one.
+    ButtonMask MouseTapMask = 0;
     // Device buttons under the fingers on a touch screen: several at once.
     ButtonMask TouchMask = 0;
     ButtonMask OneShotMask = 0;
@@ -91,8 +95,8 @@ public:
     bool FullRedrawPending = false;
     bool InTick = false;
     std::int32_t LoadedGameIndex = -1;
-    std::int32_t JoystickCountdown = 0;
-    std::uint8_t LastDiagonal = 0;
+    // How the joystick's directions press the device's buttons (and its memory of them).
+    DirectionRules JoystickRules;
 
     // One 10 ms step of the game (the runner's timer calls it).
     void Tick();
@@ -128,6 +132,9 @@ public:
 
 private:
     void ReadKeyboard();
+    // Forgets the keys and clicks pressed and let go before this tick (they were meant for
+    // another screen, or the game was paused).
+    void ForgetPresses();
     void ReadJoystick();
     void ReadPad();
     void CreateDeviceButtons();

@@ -209,6 +209,8 @@ void GraphicsSettingsPage::LoadChoice() {
     FullScreen = settings.Fullscreen;
     LcdShadow = settings.LcdShadow;
     GameView = settings.GameView;
+    platform::Display* display = Manager().Display;
+    loadedGeneration_ = display != nullptr ? display->Generation() : 0;
 }
 
 void GraphicsSettingsPage::Activate() {
@@ -218,6 +220,9 @@ void GraphicsSettingsPage::Activate() {
 
 void GraphicsSettingsPage::Update() {
     ScreenManager& m = Manager();
+    if (m.Display != nullptr && m.Display->Generation() != loadedGeneration_) {
+        LoadChoice();
+    }
     std::int32_t width = 0;
     for (std::u16string_view id :
          {u"SGraphicsSettings", u"SVideoMode", u"SColorDepth", u"SFullscreen", u"SLcdShadow", u"SGameView"}) {

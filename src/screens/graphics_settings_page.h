@@ -65,6 +65,10 @@ private:
     bool ModeAt(std::int32_t index, platform::DisplayMode& mode);
     // The working values from the settings and the display.
     void LoadChoice();
+
+    // The display's generation the working values were read at: when the display changes
+    // under the page (Alt+Enter, a resized window), they are read again.
+    std::uint64_t loadedGeneration_ = 0;
 };
 
 }  // namespace bk

@@ -5,6 +5,7 @@
 
 #include "data/settings.h"
 #include "platform/picture_list.h"
+#include "screens/information_screens.h"
 #include "ui/screen_manager.h"
 
 namespace bk {
@@ -17,6 +18,8 @@ constexpr std::int32_t kRowWidth = 448;
 // and starts higher.
 constexpr std::int32_t kFirstRowTop = 152;
 constexpr std::int32_t kFirstShortCutTop = 88;
+// The content column right of the tabs ends where the Accept button ends.
+constexpr std::int32_t kContentRight = 624;
 
 // The slider's pictures as the picture table sizes them, in layout units; used when a skin
 // lacks them, so the slider still has a sensible geometry.
@@ -563,14 +566,34 @@ void ControlsSettingsPage::Apply() {
     }
 }
 
+std::int32_t ControlsSettingsPage::PadColumnLeft() const {
+    return Manager().ScaleX(kRowLeft);
+}
+
+std::int32_t ControlsSettingsPage::PadColumnRight() const {
+    return Manager().ScaleX(kContentRight);
+}
+
+void ControlsSettingsPage::PadLines(WideStringList& lines) const {
+    // Each text wraps to the column rather than being cut: the pad's buttons are the whole
+    // point of the note, and a longer language gets another line instead of running into the tabs.
+    const ScreenManager& m = Manager();
+    for (std::u16string_view id : {u"SPadButtons", u"SPadMoreButtons"}) {
+        WrapText(m, m.LocalText(id), PadColumnRight() - PadColumnLeft(), lines);
+    }
+}
+
 void ControlsSettingsPage::DrawAdditions() {
     ScreenManager& m = Manager();
     std::int32_t h = RowHeight();
     // A quarter row below the last key row, so the lines read as a note, not as more rows.
     std::int32_t top = kFirstShortCutTop + static_cast<std::int32_t>(kRowCount) * h + h / 4;
-    std::int32_t width = m.BufferWidth();
-    m.DrawTextCentered(0, width, m.ScaleY(top), m.FitText(m.LocalText(u"SPadButtons"), width), false);
-    m.DrawTextCentered(0, width, m.ScaleY(top + h), m.FitText(m.LocalText(u"SPadMoreButtons"), width), false);
+    WideStringList lines;
+    PadLines(lines);
+    for (std::size_t k = 0; k < lines.Count(); ++k) {
+        m.DrawTextCentered(PadColumnLeft(), PadColumnRight(), m.ScaleY(top + static_cast<std::int32_t>(k) * h),
+                           LineText(lines[k]), false);
+    }
 }
 
 // ---------------------------------------------------------------------------------------

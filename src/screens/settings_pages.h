@@ -17,6 +17,7 @@
 namespace bk {
 
 class Settings;
+class WideStringList;
 
 // The frame of every settings page: Back, Accept and the column of tabs. The page's own tab
 // is hidden (it cannot be reached or clicked) and drawn highlighted in its place instead.
@@ -174,6 +175,11 @@ public:
     bool HasChanges() override;
     // Under the key rows: the game controller's buttons on the game screen, which are fixed.
     void DrawAdditions() override;
+    // Those lines as drawn: wrapped to the page's content column (display pixels from
+    // PadColumnLeft to PadColumnRight), one entry a display line.
+    void PadLines(WideStringList& lines) const;
+    std::int32_t PadColumnLeft() const;
+    std::int32_t PadColumnRight() const;
 };
 
 class AdvancedSettingsPage : public SettingsPage {

@@ -111,6 +111,25 @@ void Canvas::DrawTextCentered(std::int32_t left, std::int32_t right, std::int32_
     DrawGlyphs(alternate, glyphs);
 }
 
+bool Canvas::RowsInClip(std::int64_t top, std::int64_t bottom) const {
+    const platform::Display* display = host_.Display;
+    if (display == nullptr) {
+        return false;
+    }
+    for (const Rect& c : display->ClipList()) {
+        if (c.Left < c.Right && c.Top < bottom && top < c.Bottom) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::int64_t Canvas::TextRows() const {
+    // A glyph's rows are Y(top + height) - Y(top) of the scaled font picture, with Y rounding
+    // down: at most Y(height) + 1.
+    return std::int64_t{Layout().Scale().Y(std::max(GlyphHeight(), 0))} + 1;
+}
+
 void Canvas::DrawTextCenteredOnScreen(std::int32_t y, std::u16string_view text, bool alternate) {
     std::vector<GlyphCopy> glyphs;
     Layout().PlaceCenteredOnScreen(y, text, glyphs);

@@ -71,6 +71,12 @@ public:
     void DrawTextJustified(std::int32_t left, std::int32_t right, std::int32_t y, std::u16string_view text,
                            bool alternate);
     std::int32_t GlyphHeight() const;
+    // False when nothing drawn in rows [top, bottom) can show in the current frame: none of the
+    // rectangles being redrawn reaches those rows. Lets a frame skip laying out text it would
+    // clip away whole.
+    bool RowsInClip(std::int64_t top, std::int64_t bottom) const;
+    // The rows a line of text placed at y may cover: [y, y + TextRows()).
+    std::int64_t TextRows() const;
     // The line height for layouts that divide by it: the glyph height, never below 1, so a
     // damaged font cannot divide by nothing.
     std::int32_t LineHeight() const { return std::max(GlyphHeight(), 1); }

@@ -209,15 +209,26 @@ void DeviceView::Draw(platform::Surface& target, std::span<const Rect> clip, std
                       int shadowPercent) {
     device_.Draw(target, clip, deviceImage_, pictureRect_.Left, pictureRect_.Top);
     const std::size_t count = std::min(segments.size(), segmentImages_.size());
+    // A running game's frame redraws a few small rectangles: a segment outside all of them
+    // (most segments, most frames) is passed over on one test against their bounds.
+    Rect bounds;
+    for (const Rect& c : clip) {
+        bounds = Union(bounds, c);
+    }
+    auto outside = [&](std::size_t i) {
+        const Bitmap& picture = PictureOf(segments_, segmentImages_[i]);
+        const Rect& at = placements_[i];
+        return Intersect(bounds, {at.Left, at.Top, at.Left + picture.Width(), at.Top + picture.Height()}).IsEmpty();
+    };
     // A real LCD shows its unlit segments faintly; at 0 they are not drawn at all.
     for (std::size_t i = 0; shadowPercent > 0 && i < count; ++i) {
-        if (segments[i] == 0) {
+        if (segments[i] == 0 && !outside(i)) {
             segments_.DrawBlended(target, clip, segmentImages_[i], placements_[i].Left, placements_[i].Top,
                                   shadowPercent);
         }
     }
     for (std::size_t i = 0; i < count; ++i) {
-        if (segments[i] != 0) {
+        if (segments[i] != 0 && !outside(i)) {
             segments_.Draw(target, clip, segmentImages_[i], placements_[i].Left, placements_[i].Top);
         }
     }

@@ -42,13 +42,23 @@ void ScreenHost::InvalidateAll() {
 }
 
 void ScreenHost::MoveCursor(std::int32_t x, std::int32_t y) {
-    if (x == CursorX && y == CursorY) {
+    if (x == CursorX && y == CursorY && CursorShown) {
         return;
     }
-    InvalidateRect({CursorX, CursorY, CursorX + CursorWidth, CursorY + CursorHeight});
+    if (CursorShown) {
+        InvalidateRect({CursorX, CursorY, CursorX + CursorWidth, CursorY + CursorHeight});
+    }
     InvalidateRect({x, y, x + CursorWidth, y + CursorHeight});
     CursorX = x;
     CursorY = y;
+    CursorShown = true;
+}
+
+void ScreenHost::HideCursor() {
+    if (CursorShown) {
+        CursorShown = false;
+        InvalidateRect({CursorX, CursorY, CursorX + CursorWidth, CursorY + CursorHeight});
+    }
 }
 
 void ScreenHost::KeyDown(VirtualKey key, ShiftState shift) {

@@ -38,6 +38,8 @@ public:
     std::vector<Rect> DirtyRects;
     std::int32_t CursorX = 0;
     std::int32_t CursorY = 0;
+    // Whether the arrow is drawn: not while the pointer is outside the window.
+    bool CursorShown = true;
     std::int32_t MuteDepth = 0;
 
     // The back buffer's size (0 without a display).
@@ -52,7 +54,10 @@ public:
     void InvalidateRect(const Rect& r);
     void InvalidateAll();
     void ClearDirtyRects() { DirtyRects.clear(); }
+    // Puts the arrow there, drawn again if it was hidden.
     void MoveCursor(std::int32_t x, std::int32_t y);
+    // Takes the arrow off the screen where it is.
+    void HideCursor();
     void MuteSounds() { ++MuteDepth; }
     void UnmuteSounds() { --MuteDepth; }
 

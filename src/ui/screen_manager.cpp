@@ -100,7 +100,7 @@ void ScreenManager::PlaySelectSound() {
 }
 
 void ScreenManager::DrawCursor() {
-    if (CurrentIndex != LoadingScreenIndex && links_.MenuPictures != nullptr) {
+    if (CursorShown && CurrentIndex != LoadingScreenIndex && links_.MenuPictures != nullptr) {
         canvas_.DrawListPicture(*links_.MenuPictures, Pictures.Cursor, CursorX, CursorY);
     }
 }
@@ -124,6 +124,8 @@ bool ScreenManager::DrawFrame() {
     int x = 0, y = 0;
     if (Display->CursorPosition(x, y)) {
         MoveCursor(x, y);
+    } else {
+        HideCursor();
     }
     std::string fps;
     if (Config.ShowFramePerSecond) {

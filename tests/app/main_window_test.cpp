@@ -146,27 +146,86 @@ TEST_F(MainWindowTest, AltEnterSwitchesFullScreenAndReloadsEveryPicture) {
     window.FormKeyDown(VK_RETURN, ShiftState::Alt);
     EXPECT_TRUE(window.Config()->Fullscreen);
     EXPECT_TRUE(display.shapedFullScreen);
-    // 800 x 600 is not offered: the first offered mode of the fallback list.
+    // The monitor lacks 800 x 600, but full screen shows any 4:3 size that fits scaled: the
+    // window's size stays the back buffer's.
+    EXPECT_EQ(display.SurfaceWidth(), 800);
+    EXPECT_EQ(display.SurfaceHeight(), 600);
+    window.FormKeyDown(VK_RETURN, ShiftState::Alt);
+    EXPECT_FALSE(window.Config()->Fullscreen);
+    EXPECT_EQ(display.SurfaceWidth(), 800);
+    // A size larger than the desktop: the first offered mode of the fallback list.
+    window.Config()->ScreenWidth = 1280;
+    window.Config()->ScreenHeight = 960;
+    window.FormKeyDown(VK_RETURN, ShiftState::Alt);
     EXPECT_EQ(display.SurfaceWidth(), 1024);
     EXPECT_EQ(display.SurfaceHeight(), 768);
     EXPECT_EQ(window.Screens()->CursorWidth, 48);
     EXPECT_EQ(window.MenuPictures().At(window.Screens()->Pictures.Intro).Picture.Width(), 1024);
-    window.FormKeyDown(VK_RETURN, ShiftState::Alt);
-    EXPECT_FALSE(window.Config()->Fullscreen);
-    EXPECT_EQ(display.SurfaceWidth(), 800);
 }
 
 TEST_F(MainWindowTest, AFullScreenModeNothingOffersFallsBackToTheDesktopSize) {
+    // A portrait panel: no size of the fallback list fits in it.
     WriteSettings(1280, 1024, 32, true);
-    auto memory = std::make_unique<platform::MemoryDisplay>(std::vector<platform::DisplayMode>{{1366, 768, 0}},
-                                                            platform::DisplayMode{1366, 768, 0});
+    auto memory = std::make_unique<platform::MemoryDisplay>(std::vector<platform::DisplayMode>{{600, 1024, 0}},
+                                                            platform::DisplayMode{600, 1024, 0});
     platform::MemoryDisplay& display = *memory;
     MainWindow window(*packages, std::move(memory), settingsPath);
     window.FormCreate();
     window.Show();
-    EXPECT_EQ(display.SurfaceWidth(), 1366);
-    EXPECT_EQ(display.SurfaceHeight(), 768);
+    EXPECT_EQ(display.SurfaceWidth(), 600);
+    EXPECT_EQ(display.SurfaceHeight(), 1024);
     EXPECT_EQ(display.Mode().BitCount, 32);
+}
+
+TEST_F(MainWindowTest, TheDefaultFullScreenOnAWideScreenKeeps1024By768) {
+    // A screen that offers only its own 16:9 size: the back buffer stays 4:3, and the display
+    // shows it scaled with bars rather than stretched.
+    std::filesystem::remove(settingsPath);
+    auto memory = std::make_unique<platform::MemoryDisplay>(std::vector<platform::DisplayMode>{{1920, 1080, 0}},
+                                                            platform::DisplayMode{1920, 1080, 0});
+    platform::MemoryDisplay& display = *memory;
+    MainWindow window(*packages, std::move(memory), settingsPath);
+    window.FormCreate();
+    window.Show();
+    ASSERT_TRUE(window.Config()->Fullscreen);
+    EXPECT_EQ(display.SurfaceWidth(), 1024);
+    EXPECT_EQ(display.SurfaceHeight(), 768);
+}
+
+TEST_F(MainWindowTest, TheArrowLeavesWithThePointerAndComesBackWhereItEnters) {
+    auto memory = std::make_unique<platform::MemoryDisplay>();
+    platform::MemoryDisplay& display = *memory;
+    MainWindow window(*packages, std::move(memory), settingsPath);
+    window.FormCreate();
+    window.Show();
+    const Bitmap& intro = window.MenuPictures().At(window.Screens()->Pictures.Intro).Picture;
+    const int size = window.Screens()->CursorWidth;
+    auto arrowAt = [&](int x, int y) { return Rect{x, y, x + size, y + size}; };
+    int mismatches = 0;
+    display.MouseX = 300;
+    display.MouseY = 200;
+    window.FrameTick();
+    EXPECT_TRUE(BufferShows(display, intro, arrowAt(300, 200), mismatches)) << mismatches;
+    EXPECT_FALSE(BufferShows(display, intro, {}, mismatches)) << "the arrow is drawn";
+
+    // Out of the window: the very next frame has no arrow, also when frames do not run (the
+    // window lost the focus with the pointer) but the loop reports the leaving.
+    display.PointerInside = false;
+    display.Presented.clear();
+    window.PointerLeft();
+    EXPECT_TRUE(BufferShows(display, intro, {}, mismatches)) << mismatches << " pixels differ";
+    ASSERT_EQ(display.Presented.size(), 1u);
+    EXPECT_EQ(display.Presented[0], std::vector<Rect>{arrowAt(300, 200)});
+    window.FrameTick();
+    EXPECT_TRUE(BufferShows(display, intro, {}, mismatches));
+
+    // Back in elsewhere: drawn where it entered.
+    display.PointerInside = true;
+    display.MouseX = 100;
+    display.MouseY = 120;
+    window.FrameTick();
+    EXPECT_TRUE(BufferShows(display, intro, arrowAt(100, 120), mismatches)) << mismatches;
+    EXPECT_FALSE(BufferShows(display, intro, {}, mismatches));
 }
 
 TEST_F(MainWindowTest, AnImpossibleDepthIsRefusedAndTheProgramGoesOn) {

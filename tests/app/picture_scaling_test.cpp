@@ -339,11 +339,34 @@ TEST(PictureScalingBilinear, SimdAndPlainCodeGiveTheSamePixels) {
     // columns, where half the fractions are 32768; 1-pixel sources; rows long enough to go in
     // several stretches, enlarged a little, a lot, or shrunk.
     const std::vector<std::array<int, 4>> cases = {
-        {640, 480, 1280, 960}, {1024, 768, 1280, 960}, {97, 61, 193, 130}, {5, 4, 9, 7},    {6, 5, 13, 11},
-        {7, 3, 15, 6},         {3, 481, 17, 960},      {2, 2, 4, 4},       {1, 1, 5, 3},    {1, 9, 6, 20},
-        {9, 1, 20, 6},         {33, 17, 33, 17},       {50, 40, 51, 41},   {4, 4, 1, 1},    {3, 2, 700, 3},
-        {600, 3, 300, 5},      {700, 2, 701, 2},
+        {640, 480, 1280, 960},
+        {1024, 768, 1280, 960},
+        {97, 61, 193, 130},
+        {5, 4, 9, 7},
+        {6, 5, 13, 11},
+        {7, 3, 15, 6},
+        {3, 481, 17, 960},
+        {2, 2, 4, 4},
+        {1, 1, 5, 3},
+        {1, 9, 6, 20},
+        {9, 1, 20, 6},
+        {33, 17, 33, 17},
+        {50, 40, 51, 41},
+        {4, 4, 1, 1},
+        {3, 2, 700, 3},
+        {600, 3, 300, 5},
+        {700, 2, 701, 2},
+        // The AVX2 pass: rows of 8 to 11 columns (one wide step, or none, then the SSE2 pass
+        // from two columns back), and 16 to 19.
+        {8, 5, 17, 11},
+        {10, 6, 23, 13},
+        {11, 3, 25, 7},
+        {16, 4, 33, 9},
+        {17, 5, 40, 9},
+        {19, 4, 41, 8},
     };
+    Bitmap probeWide(1, 1);
+    const bool wide = ResampleBilinearWith(BilinearCode::kAvx2, probeWide, probeWide);
     std::mt19937 rng(29);
     for (const auto& [sw, sh, dw, dh] : cases) {
         // Random pixels, and black and white in a checkerboard, which gives the largest
@@ -360,6 +383,11 @@ TEST(PictureScalingBilinear, SimdAndPlainCodeGiveTheSamePixels) {
             ASSERT_TRUE(ResampleBilinearWith(BilinearCode::kPlain, src, plain));
             ASSERT_TRUE(ResampleBilinearWith(BilinearCode::kSse2, src, simd));
             EXPECT_TRUE(SamePixels(simd, plain)) << sw << "x" << sh << " -> " << dw << "x" << dh;
+            if (wide) {
+                Bitmap avx2(dw, dh, kSentinel);
+                ASSERT_TRUE(ResampleBilinearWith(BilinearCode::kAvx2, src, avx2));
+                EXPECT_TRUE(SamePixels(avx2, plain)) << "AVX2: " << sw << "x" << sh << " -> " << dw << "x" << dh;
+            }
         }
     }
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -13,6 +15,8 @@
 #include "data/language.h"
 #include "data/package_manager.h"
 #include "data/string_table.h"
+#include "data/zip/package_archive.h"
+#include "data/wave.h"
 #include "pack/zip_writer.h"
 
 namespace bk {
@@ -54,6 +58,7 @@ TEST(BundledPackagesTest, EveryPackagePassesTheCheck) {
         int status = 0;
         std::string output = RunTool(std::string(BK_BIN_DIR) + "/bkz check " + package.string(), status);
         EXPECT_EQ(status, 0) << output;
+        EXPECT_EQ(output, "") << "not even a warning, such as a button label that does not fit";
     }
 }
 
@@ -98,6 +103,38 @@ TEST(BundledPackagesTest, LanguagesLoadSortedAndTranslated) {
         EXPECT_NE(german.Lookup(id), id) << "German lacks a text of its own";
     }
     fs::remove_all(dir);
+}
+
+TEST(BundledPackagesTest, SoundsThatPlayTogetherStayBelowFullScaleTogether) {
+    // Sounds a game starts at the same moment are mixed by adding their samples; where the
+    // peaks add up beyond full scale the mix clips (heard as a crackle). Number Pick plays its
+    // wrong-answer and game-over sounds together on the last wrong answer.
+    struct Pair {
+        const char* Package;
+        std::u16string_view First, Second;
+    };
+    const Pair pairs[] = {
+        {"IM50_MerryArithmetics", u"Sounds/Wrong.wav", u"Sounds/GameOver.wav"},
+    };
+    auto peak = [](const Wave& wave) {
+        int highest = 0;
+        EXPECT_EQ(wave.BitsPerSample, 16);
+        for (std::size_t i = 0; i + 1 < wave.Samples.size(); i += 2) {
+            auto sample = static_cast<std::int16_t>(wave.Samples[i] | (wave.Samples[i + 1] << 8));
+            highest = std::max(highest, std::abs(static_cast<int>(sample)));
+        }
+        return highest;
+    };
+    for (const Pair& pair : pairs) {
+        zip::PackageArchive package((fs::path(BK_BIN_DIR) / "Games" / (std::string(pair.Package) + ".bkz")).string());
+        Wave first, second;
+        LoadPackageSound(package, pair.First, first);
+        LoadPackageSound(package, pair.Second, second);
+        const int together = peak(first) + peak(second);
+        EXPECT_GT(peak(first), 0) << pair.Package;
+        EXPECT_GT(peak(second), 0) << pair.Package;
+        EXPECT_LT(together, 32767) << pair.Package << ": the two peaks add up to full scale or beyond";
+    }
 }
 
 }  // namespace

@@ -26,9 +26,10 @@ copy_program() {
     rm -rf "$work/app/Base/BKConfig.cfg" "$work/app/Base/States"
 }
 
-# An X server of WIDTHxHEIGHT on a display number nobody uses; DISPLAY is exported.
+# An X server of WIDTHxHEIGHT on a display number nobody uses (from BK_XVFB_FIRST_DISPLAY on,
+# 90 unless set); DISPLAY is exported.
 start_xvfb() {
-    n=90
+    n=${BK_XVFB_FIRST_DISPLAY:-90}
     while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
     export DISPLAY=":$n"
     Xvfb "$DISPLAY" -screen 0 "${1}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &

@@ -61,7 +61,8 @@ place=$(identify -format '%w %h' "$work/lcd-full.png" | awk '{
     printf "%dx%d+%d+%d", w, h, int((1024 - w) / 2), int((768 - h) / 2) }')
 convert "$work/lcd-full.png" -resize "${place%%+*}!" "$work/lcd.png"
 xdotool key --window "$window" z
-# (ImageMagick resamples the edges of the figures otherwise than the program: 0.07 at best.)
+# (The program, scaling the segments, blends their ink with the glass under it, and ImageMagick
+# resamples the figures' edges otherwise: about 0.08 here, against 0.44 for the device view.)
 await "$work/lcd.png" 0.1 "$place" || fail "Z did not show the LCD alone at $place (difference $d)"
 echo "LCD view shown at $place (difference $d)"
 xdotool key --window "$window" z

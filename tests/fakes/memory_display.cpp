@@ -14,7 +14,7 @@ void MemoryDisplay::PaintLoadingProgress(bool, int percent) {
 bool MemoryDisplay::CursorPosition(int& x, int& y) const {
     x = MouseX;
     y = MouseY;
-    return true;
+    return PointerInside;
 }
 
 void MemoryDisplay::PrepareSurfaces(int width, int height) {
@@ -26,8 +26,8 @@ void MemoryDisplay::PresentRects(std::span<const Rect> rects) {
     const Surface& back = BackBuffer();
     for (const Rect& r : rects) {
         Rect c = Intersect(r, back.Bounds());
-        for (int y = c.Top; y < c.Bottom; ++y) {
-            back.DecodeRow(y, c.Left, c.Right, &Screen.At(c.Left, y));
+        if (!c.IsEmpty()) {
+            back.DecodeRect(c, &Screen.At(c.Left, c.Top), Screen.Width());
         }
     }
 }

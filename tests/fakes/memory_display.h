@@ -33,6 +33,8 @@ public:
     std::vector<int> ProgressPainted;          // every loading-bar percent painted
     int MouseX = -1;
     int MouseY = -1;
+    // False while the pointer is outside the window.
+    bool PointerInside = true;
     // A size the user resized the window to; none while 0.
     int UserWidth = 0;
     int UserHeight = 0;

@@ -76,6 +76,28 @@ TEST(Keyboard, SdlKeysBecomeVirtualKeys) {
     }
 }
 
+TEST(Keyboard, APressIsRememberedUntilForgottenAndAHeldKeyStaysHeld) {
+    SdlInput input;
+    // Ctrl+A tapped (all four events before anyone looks), B held.
+    input.KeyEvent(SDLK_LCTRL, SDL_SCANCODE_LCTRL, true);
+    input.KeyEvent(SDLK_a, SDL_SCANCODE_A, true);
+    input.KeyEvent(SDLK_a, SDL_SCANCODE_A, false);
+    input.KeyEvent(SDLK_LCTRL, SDL_SCANCODE_LCTRL, false);
+    input.KeyEvent(SDLK_b, SDL_SCANCODE_B, true);
+    for (VirtualKey key : {VirtualKey('A'), VirtualKey(VK_CONTROL), VirtualKey(VK_LCONTROL), VirtualKey('B')}) {
+        EXPECT_TRUE(input.KeyPressedOrHeld(key)) << int(key);
+    }
+    EXPECT_FALSE(input.KeyHeld('A'));
+    EXPECT_FALSE(input.KeyPressedOrHeld(VK_RCONTROL));
+    input.ForgetPresses();
+    EXPECT_FALSE(input.KeyPressedOrHeld('A'));
+    EXPECT_FALSE(input.KeyPressedOrHeld(VK_CONTROL));
+    EXPECT_TRUE(input.KeyPressedOrHeld('B')) << "still held";
+    input.KeyEvent(SDLK_a, SDL_SCANCODE_A, true);
+    input.ReleaseAllKeys();
+    EXPECT_FALSE(input.KeyPressedOrHeld('A')) << "the focus went: nothing pressed is kept";
+}
+
 TEST(Keyboard, ModifiersStayHeldWhileEitherSideIs) {
     SdlInput input;
     EXPECT_EQ(input.KeyEvent(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, true), VK_SHIFT);

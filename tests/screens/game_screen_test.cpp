@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <numeric>
 #include <optional>
@@ -297,7 +298,7 @@ TEST_F(GameScreenTest, AJoystickPressesOneTickInTwentyOneAndMovesAlongTheDiagona
         presses += (game().JoystickMask & ButtonUpLeft) != 0;
     }
     EXPECT_EQ(presses, 3);
-    EXPECT_EQ(game().LastDiagonal, 1);
+    EXPECT_EQ(game().JoystickRules.LastCorner, 1);
     set(30000, 0);  // then only right: the neighbouring up-right
     ButtonMask seen = 0;
     for (int i = 0; i < 21; ++i) {
@@ -348,6 +349,101 @@ TEST_F(GameScreenTest, TicksArriveAsEventsAndAreDroppedWithoutTheFocus) {
     pushTick();
     window->FrameTimer().PumpOnce(*window, 0);
     EXPECT_EQ(game().OneShotMask, 0u);
+}
+
+// A press and release that both fall between two ticks, as `xdotool key` or a touchpad's tap
+// makes them, through the real event path: the next tick counts the button as held, for that
+// tick alone, and the device starts its game.
+class QuickTapTest : public GameScreenTest {
+protected:
+    void SetUp() override {
+        GameScreenTest::SetUp();
+        Key(VK_RETURN);
+        LoadToGame();
+        ASSERT_EQ(screens().CurrentIndex, GameScreenIndex);
+        Ticks(5);
+        ASSERT_FALSE(game().Runner()->InPlay()) << "the device is on its power-on clock";
+    }
+    // Pushes the events (each an SDL event filled by the function) and passes of the loop
+    // until a tick has come after them. A tick event takes every tick due when it is
+    // delivered, so one the timer posted just before the pushed events may take them all; the
+    // next one, 10 ms on, is the tick after the events.
+    void OnePass(const std::vector<std::function<void(SDL_Event&)>>& events) {
+        SDL_Delay(12);
+        window->FrameTimer().PumpOnce(*window, 0);
+        for (const auto& fill : events) {
+            SDL_Event e{};
+            fill(e);
+            SDL_PushEvent(&e);
+        }
+        for (int pass = 0; pass < 2; ++pass) {
+            SDL_Delay(12);
+            SDL_Event tick{};
+            tick.type = SDL_USEREVENT;
+            tick.user.code = platform::TickMessage;
+            tick.user.data1 = reinterpret_cast<void*>(game().Runner()->Timer->TimerId);
+            SDL_PushEvent(&tick);
+            window->FrameTimer().PumpOnce(*window, 0);
+        }
+    }
+    static std::function<void(SDL_Event&)> KeyEvent(Uint32 type, SDL_Keycode sym, SDL_Scancode scancode) {
+        return [=](SDL_Event& e) {
+            e.type = type;
+            e.key.keysym.sym = sym;
+            e.key.keysym.scancode = scancode;
+        };
+    }
+    // Game A's invisible button over the device picture.
+    DeviceButton* GameAButtonOfDevice() {
+        for (DeviceButton* b : game().DeviceButtons) {
+            if (b->Bit < 32 && (ButtonMask{1} << b->Bit) == ButtonGameA) {
+                return b;
+            }
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(QuickTapTest, AKeyTappedBetweenTwoTicksStartsGameA) {
+    OnePass({KeyEvent(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A), KeyEvent(SDL_KEYUP, SDLK_a, SDL_SCANCODE_A)});
+    EXPECT_FALSE(window->Input().KeyHeld('A'));
+    Ticks(1);
+    EXPECT_EQ(game().KeyboardMask, 0u) << "the tap counted for one tick only";
+    Ticks(300);
+    EXPECT_TRUE(game().Runner()->InPlay()) << "game A was started by the tap";
+}
+
+TEST_F(QuickTapTest, AClickOnTheDevicesButtonBetweenTwoTicksStartsGameA) {
+    DeviceButton* button = GameAButtonOfDevice();
+    ASSERT_NE(button, nullptr);
+    Rect b = button->DisplayRect();
+    int x = (b.Left + b.Right) / 2, y = (b.Top + b.Bottom) / 2;
+    screens().MouseMove(ShiftState::None, x, y);
+    screens().MouseDown(MouseButton::Left, ShiftState::Left, x, y);
+    screens().MouseUp(MouseButton::Left, ShiftState::None, x, y);
+    EXPECT_EQ(game().MouseMask, 0u);
+    Ticks(300);
+    EXPECT_TRUE(game().Runner()->InPlay()) << "game A was started by the click";
+}
+
+TEST_F(QuickTapTest, TapsMeantForAnotherScreenOrWhilePausedAreNotKept) {
+    // A tap while paused: the game goes on without it.
+    Key(VK_PAUSE);
+    window->Input().SetKey('A', true);
+    window->Input().SetKey('A', false);
+    Ticks(5);
+    Key(VK_PAUSE);
+    Ticks(300);
+    EXPECT_FALSE(game().Runner()->InPlay());
+    // A tap on another screen, before coming back to the game.
+    Key(VK_ESCAPE);
+    ASSERT_NE(screens().CurrentIndex, GameScreenIndex);
+    window->Input().SetKey('A', true);
+    window->Input().SetKey('A', false);
+    Key(VK_RETURN);
+    ASSERT_EQ(screens().CurrentIndex, GameScreenIndex);
+    Ticks(300);
+    EXPECT_FALSE(game().Runner()->InPlay());
 }
 
 // The States folder the program keeps beside the settings file.

@@ -73,14 +73,28 @@ TEST_F(GraphicsPageTest, PresetsStepThroughTheModesTheyName) {
 }
 
 TEST_F(GraphicsPageTest, APresetTheMonitorLacksPassesOnToTheNextOne) {
-    auto& page = Open({{800, 600, 0}, {1280, 1024, 0}}, {1280, 1024, 32});
-    EXPECT_EQ(Rows(page), u"Custom | 1280×1024 | 32 bits | Off");
-    Step(page.PresetRow, true);  // Fastest and Fast need 640 x 480
-    EXPECT_EQ(Rows(page), u"Normal | 800×600 | 32 bits | Off");
-    Step(page.PresetRow, false);  // back to Fast, which is missing: forward again
+    // An 800 x 600 desktop: 640 x 480 fits in it and is offered, 1024 x 768 does not.
+    auto& page = Open({{800, 600, 0}}, {800, 600, 32});
     EXPECT_EQ(Rows(page), u"Normal | 800×600 | 32 bits | Off");
     Step(page.PresetRow, true);  // High quality needs 1024 x 768
     EXPECT_EQ(Rows(page), u"Custom | 800×600 | 32 bits | Off");
+    Step(page.PresetRow, true);
+    EXPECT_EQ(Rows(page), u"Fastest | 640×480 | 8 bits | Off");
+    Step(page.PresetRow, false);
+    Step(page.PresetRow, false);  // back to High quality, which is missing: forward again
+    EXPECT_EQ(Rows(page), u"Custom | 640×480 | 8 bits | Off");
+}
+
+TEST_F(GraphicsPageTest, AWideScreenOffersThe4By3SizesBesideItsOwn) {
+    auto& page = Open({{1920, 1080, 0}}, {1024, 768, 32});
+    EXPECT_EQ(Rows(page), u"High quality | 1024×768 | 32 bits | Off");
+    const std::u16string sizes[] = {u"1152×864",  u"1280×960", u"1400×1050", u"1440×1080",
+                                    u"1920×1080", u"640×480",  u"800×600",   u"1024×768"};
+    for (const std::u16string& size : sizes) {
+        Step(page.VideoModeRow, true);
+        Frame();
+        EXPECT_EQ(page.VideoModeRow.Value, size);
+    }
 }
 
 TEST_F(GraphicsPageTest, ResolutionAndDepthCycleOverTheModeList) {
@@ -139,7 +153,52 @@ TEST_F(GraphicsPageTest, AStoredSizeNoModeMatchesShowsTheFirstModeAndOnlyRealCha
 // ---------------------------------------------------------------------------------------
 // Accept in the running program
 
-class GraphicsAcceptTest : public test::RunningProgramFixture {};
+class GraphicsAcceptTest : public test::RunningProgramFixture {
+protected:
+    GraphicsSettingsPage& ShowPage() {
+        Key(VK_SPACE);
+        Screens().ShowScreen(GraphicsSettingsPageIndex);
+        window->FrameTick();
+        return static_cast<GraphicsSettingsPage&>(Screens().ScreenAt(GraphicsSettingsPageIndex));
+    }
+};
+
+TEST_F(GraphicsAcceptTest, ThePageShowsTheSizeInUseAndFollowsTheDisplayWhenItChangesUnderIt) {
+    WriteSettings(800, 600, 32, false);
+    Start();
+    // The user resized the window to a size no mode has.
+    display->UserWidth = 1000;
+    display->UserHeight = 700;
+    ASSERT_TRUE(window->WindowResized());
+    ASSERT_EQ(display->SurfaceWidth(), 1000);
+    auto& page = ShowPage();
+    EXPECT_EQ(page.VideoModeRow.Value, u"1000×700");
+    EXPECT_FALSE(page.AcceptButton.Visible());
+    // The size in use can be chosen again after stepping away from it.
+    page.SetActiveWidget(&page.VideoModeRow);
+    Key(VK_RIGHT);
+    EXPECT_EQ(page.VideoModeRow.Value, u"1024×768");
+    EXPECT_TRUE(page.AcceptButton.Visible());
+    Key(VK_LEFT);
+    EXPECT_EQ(page.VideoModeRow.Value, u"1000×700");
+    EXPECT_FALSE(page.AcceptButton.Visible());
+
+    // Alt+Enter while the page shows: full screen at the stored size's fallback, and the page
+    // says so without offering Accept.
+    display->UserWidth = 0;
+    display->UserHeight = 0;
+    window->FormKeyDown(VK_RETURN, ShiftState::Alt);
+    window->FrameTick();
+    ASSERT_TRUE(display->FullScreen());
+    EXPECT_EQ(page.FullscreenRow.Value, u"On");
+    EXPECT_EQ(page.VideoModeRow.Value, u"1024×768");
+    EXPECT_FALSE(page.AcceptButton.Visible());
+    window->FormKeyDown(VK_RETURN, ShiftState::Alt);
+    window->FrameTick();
+    EXPECT_EQ(page.FullscreenRow.Value, u"Off");
+    EXPECT_EQ(page.VideoModeRow.Value, u"1000×700");
+    EXPECT_FALSE(page.AcceptButton.Visible());
+}
 
 TEST_F(GraphicsAcceptTest, AcceptRestartsTheDisplayInTheChosenModeAndSavesIt) {
     WriteSettings(800, 600, 32, false);

@@ -315,12 +315,18 @@ TEST_F(InformationScreensInProcess, FromTheSelectionThroughFactsAndInstructionsO
     // Full screen at 1024 x 768: the columns are measured again for the new size, so the
     // block grows with the display and stays centred.
     const Extent small = Ink(40, 600, rowsTop, rowsTop + 8 * h);
+    // Full screen keeps a 4:3 size that fits (it is shown scaled): the larger one is chosen
+    // for it, the window's comes back after.
+    m.Config.ScreenWidth = 1024;
+    m.Config.ScreenHeight = 768;
     Key(VK_RETURN, ShiftState::Alt);
     ASSERT_EQ(display->SurfaceWidth(), 1024);
     ASSERT_EQ(m.CurrentIndex, InformationScreenIndex);
     const Extent large = Ink(m.ScaleX(40), m.ScaleX(600), m.ScaleY(rowsTop), m.ScaleY(rowsTop + 8 * h));
     EXPECT_NEAR(large.Left, 1024 - large.Right, 6);
     EXPECT_NEAR(double(large.Right - large.Left) / (small.Right - small.Left), 1.6, 0.05);
+    m.Config.ScreenWidth = 640;
+    m.Config.ScreenHeight = 480;
     Key(VK_RETURN, ShiftState::Alt);
     ASSERT_EQ(display->SurfaceWidth(), 640);
 

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 
+#include "core/wide_string_list.h"
 #include "data/settings.h"
 #include "data/shortcut.h"
 #include "games/game_driver.h"
 #include "screens/game_screen.h"
+#include "screens/information_screens.h"
 #include "screens/running_program.h"
 #include "screens/screen_set.h"
 #include "screens/settings_pages.h"
@@ -427,49 +429,78 @@ TEST_F(SettingsProgramTest, AnAcceptedKeyIsInMemoryAtOnceAndInTheFileAtTheEnd) {
     EXPECT_EQ(Config().GameBShortCut, kShortCutCtrl | 'L');
 }
 
-TEST_F(SettingsProgramTest, TheControlsPageShowsThePadsButtonsUnderTheKeyRows) {
-    WriteSettings(640, 480, 32, false);
-    Start();
-    OpenSettings();
-    ClickWidget(PageAt<SettingsPage>(GraphicsSettingsPageIndex).ControlsButton);
-    ASSERT_EQ(Screens().CurrentIndex, ControlsSettingsPageIndex);
-    auto& controls = PageAt<ControlsSettingsPage>(ControlsSettingsPageIndex);
-    window->FrameTick();
-    ScreenManager& m = Screens();
-    for (std::u16string_view id : {u"SPadButtons", u"SPadMoreButtons"}) {
-        std::u16string text = m.LocalText(id);
-        EXPECT_NE(text.find(u"B"), std::u16string::npos) << "loaded from the package";
-        EXPECT_LE(m.TextWidth(text), m.BufferWidth()) << "the line fits uncut";
-    }
-    // Two lines of ink between the last key row and the Back button.
-    int top = controls.Rows.back()->DisplayRect().Bottom;
-    int bottom = controls.BackButton.DisplayRect().Top;
-    platform::Surface& screen = display->BackBuffer();
-    int inkedRows = 0;
-    for (int y = top; y < bottom; ++y) {
-        bool ink = false;
-        for (int x = 0; x < 640 && !ink; ++x) {
-            ink = (screen.PixelAt(x, y) & 0xFFFFFF) != 0;
-        }
-        inkedRows += ink;
-    }
-    EXPECT_GT(inkedRows, m.GlyphHeight() / 2);
-    EXPECT_LE(top + 2 * m.GlyphHeight(), bottom) << "both lines fit above the buttons";
+TEST_F(SettingsProgramTest, TheControlsPageShowsThePadsButtonsInTheContentColumnInEveryLanguage) {
+    // The lines once ran centred over the whole screen, into the tabs, in the longer languages.
+    struct Size {
+        int Width, Height;
+    };
+    for (Size size : {Size{640, 480}, Size{1024, 768}, Size{1920, 1080}}) {
+        WriteSettings(size.Width, size.Height, 32, false);
+        Start();
+        OpenSettings();
+        std::u16string english;
+        for (int language = 0; language <= 2; ++language) {
+            if (language > 0) {
+                ClickWidget(PageAt<SettingsPage>(Screens().CurrentIndex).LanguagesButton);
+                ASSERT_EQ(Screens().CurrentIndex, LanguageSelectScreenIndex);
+                Key(VK_DOWN);
+                Key(VK_RETURN);
+                ASSERT_EQ(Config().LanguageIndex, language);
+                Key(VK_ESCAPE);  // back to a settings page
+            }
+            ClickWidget(PageAt<SettingsPage>(Screens().CurrentIndex).ControlsButton);
+            ASSERT_EQ(Screens().CurrentIndex, ControlsSettingsPageIndex);
+            auto& controls = PageAt<ControlsSettingsPage>(ControlsSettingsPageIndex);
+            window->FrameTick();
+            ScreenManager& m = Screens();
+            const std::string where = std::to_string(size.Width) + "x" + std::to_string(size.Height) + ", language " +
+                                      std::to_string(language);
+            if (language == 0) {
+                english = m.LocalText(u"SPadButtons");
+            } else {
+                EXPECT_NE(m.LocalText(u"SPadButtons"), english) << where;
+            }
 
-    // The other languages' lines fit too.
-    const std::u16string english = m.LocalText(u"SPadButtons");
-    for (int language = 1; language <= 2; ++language) {
-        ClickWidget(PageAt<SettingsPage>(Screens().CurrentIndex).LanguagesButton);
-        ASSERT_EQ(Screens().CurrentIndex, LanguageSelectScreenIndex);
-        Key(VK_DOWN);
-        Key(VK_RETURN);
-        ASSERT_EQ(Config().LanguageIndex, language);
-        Key(VK_ESCAPE);  // back to a settings page
-        ScreenManager& n = Screens();
-        EXPECT_NE(n.LocalText(u"SPadButtons"), english) << language;
-        for (std::u16string_view id : {u"SPadButtons", u"SPadMoreButtons"}) {
-            EXPECT_LE(n.TextWidth(n.LocalText(id)), n.BufferWidth()) << language;
+            // Every word is there, and every line fits the column.
+            WideStringList lines;
+            controls.PadLines(lines);
+            std::u16string joined, whole = m.LocalText(u"SPadButtons") + u" " + m.LocalText(u"SPadMoreButtons");
+            for (std::size_t k = 0; k < lines.Count(); ++k) {
+                std::u16string_view line = LineText(lines[k]);
+                EXPECT_LE(m.TextWidth(line), controls.PadColumnRight() - controls.PadColumnLeft()) << where;
+                joined += (joined.empty() ? u"" : u" ") + std::u16string(line);
+            }
+            EXPECT_EQ(joined, whole) << where;
+            EXPECT_NE(whole.find(u"B"), std::u16string::npos) << "loaded from the package";
+
+            // Ink under the key rows and above the Back button, none of it between the tabs
+            // and the column.
+            int top = controls.Rows.back()->DisplayRect().Bottom;
+            int bottom = controls.BackButton.DisplayRect().Top;
+            int gapLeft = controls.LanguagesButton.DisplayRect().Right;
+            platform::Surface& screen = display->BackBuffer();
+            int inkedRows = 0, strayInk = 0;
+            for (int y = top; y < bottom; ++y) {
+                bool ink = false;
+                for (int x = controls.PadColumnLeft(); x < controls.PadColumnRight() && !ink; ++x) {
+                    ink = (screen.PixelAt(x, y) & 0xFFFFFF) != 0;
+                }
+                inkedRows += ink;
+                for (int x = gapLeft; x < controls.PadColumnLeft(); ++x) {
+                    strayInk += (screen.PixelAt(x, y) & 0xFFFFFF) != 0;
+                }
+            }
+            EXPECT_GT(inkedRows, m.ScaleY(m.GlyphHeight()) / 2) << where;
+            EXPECT_EQ(strayInk, 0) << where;
+            EXPECT_LE(top + m.ScaleY(static_cast<std::int32_t>(lines.Count()) * m.GlyphHeight()), bottom)
+                << "every line fits above the buttons, " << where;
         }
+        // The next size starts in English again.
+        window.reset();
+        Settings reset(settingsPath);
+        reset.Load();
+        reset.LanguageIndex = 0;
+        reset.Save();
     }
 }
 

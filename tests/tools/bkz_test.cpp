@@ -299,5 +299,44 @@ TEST_F(BkzTest, InfoAndCheckReadPackagesAsTheProgramDoes) {
         << check.out;
 }
 
+TEST_F(BkzTest, CheckWarnsAboutAButtonLabelThatDoesNotFitOrIsOffItsMiddle) {
+    // 256 x 128 button pictures: a dark face with a light bar standing for the label's ink.
+    auto button = [](int inkLeft, int inkRight) {
+        const int w = 256, h = 128;
+        std::vector<std::uint8_t> b = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0,
+                                       0,   1,   0, 0, 128, 0, 0, 0, 1, 0, 24, 0};
+        b.resize(54, 0);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                bool ink = y >= 50 && y < 78 && x >= inkLeft && x < inkRight;
+                b.push_back(ink ? 0x93 : 0x1C);  // blue, green, red
+                b.push_back(ink ? 0xC2 : 0x22);
+                b.push_back(ink ? 0xA8 : 0x18);
+            }
+        }
+        return b;
+    };
+    const Bytes strings = ToBytes("NAME = \"Deutsch\"\r\nLOCALE = 0407\r\n[STRINGS]\r\nSA = \"a\"\r\n");
+    const fs::path package = dir_ / "lang.bkz";
+    WriteZip(package, {{"Strings.txt", strings},
+                       {"Buttons/Fits_0.bmp", button(80, 176)},
+                       {"Buttons/Plain_0.bmp", button(0, 0)},
+                       {"Buttons/Wide_1.bmp", button(40, 216)},
+                       {"Buttons/Aside_0.bmp", button(48, 150)},
+                       {"Buttons/Paused.bmp", button(90, 200)}});
+    RunResult check = Run({"check", package.string()});
+    EXPECT_EQ(check.status, 0) << "a label that does not fit is a warning, the package still loads\n" << check.out;
+    EXPECT_NE(check.out.find("warning: BUTTONS/WIDE_1.BMP: the label (pixels 40..216) does not fit between pixels 46 "
+                             "and 210"),
+              std::string::npos)
+        << check.out;
+    EXPECT_NE(check.out.find("warning: BUTTONS/ASIDE_0.BMP: the label (pixels 48..150) is not centred"),
+              std::string::npos)
+        << check.out;
+    for (const char* fine : {"FITS_0", "PLAIN_0", "PAUSED"}) {
+        EXPECT_EQ(check.out.find(fine), std::string::npos) << fine << "\n" << check.out;
+    }
+}
+
 }  // namespace
 }  // namespace bk::zip::test

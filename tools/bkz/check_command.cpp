@@ -1,5 +1,7 @@
 // bkz check PACKAGE: loads a package the way the program will and reports every problem.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 
 #include "command.h"
@@ -22,7 +24,8 @@ int RunCheck(const std::vector<std::string>& arguments);
 const Command kCheckCommand{"check", "PACKAGE",
                             "loads the package as the program will: a game's description, pictures,\n"
                             "sounds, previews and game id; a language's Strings.txt and flags. Prints\n"
-                            "every problem, exit status 1 when there is any",
+                            "every problem, exit status 1 when there is any; warns about a button\n"
+                            "label that does not fit between the button's ends or is off its middle",
                             50, RunCheck};
 const BkzCommand kRegistration(kCheckCommand);
 
@@ -114,7 +117,50 @@ private:
         checked_.insert(bk::UpperCase(name));
         bk::Bitmap picture;
         Try([&] { picture = bk::LoadPackagePicture(package_, name); });
+        if (!picture.Empty() && bk::UpperCase(name).starts_with(u"BUTTONS/")) {
+            CheckButtonLabel(name, picture);
+        }
         return picture;
+    }
+
+    // A button's label must stand within the room between the button's ends (its arrows, in
+    // the highlighted picture, or the pause sign) and in its middle. The room, in 256ths of
+    // the picture's width, is the skin's: 46..210 for command buttons, 66..226 for the paused
+    // picture. The label's ink is found in the middle band of rows as what differs from the
+    // panel's face just inside the scanned columns.
+    void CheckButtonLabel(const std::u16string& name, const bk::Bitmap& picture) {
+        const bool paused = bk::UpperCase(name) == u"BUTTONS/PAUSED.BMP";
+        const int w = picture.Width();
+        auto at = [w](int units) { return units * w / 256; };
+        const int roomLeft = at(paused ? 66 : 46), roomRight = at(paused ? 226 : 210);
+        const int scanLeft = at(paused ? 58 : 34), scanRight = at(paused ? 240 : 222);
+        int inkLeft = w, inkRight = -1;
+        for (int y = picture.Height() * 3 / 10; y < picture.Height() * 7 / 10; ++y) {
+            const bk::Pixel face = picture.At(scanLeft, y);
+            for (int x = scanLeft + 1; x < scanRight; ++x) {
+                const bk::Pixel p = picture.At(x, y);
+                int d = std::abs(bk::PixelRed(p) - bk::PixelRed(face)) +
+                        std::abs(bk::PixelGreen(p) - bk::PixelGreen(face)) +
+                        std::abs(bk::PixelBlue(p) - bk::PixelBlue(face));
+                if (d > 96) {
+                    inkLeft = std::min(inkLeft, x);
+                    inkRight = std::max(inkRight, x + 1);
+                }
+            }
+        }
+        if (inkRight < 0) {
+            return;  // no label
+        }
+        const std::string what = bk::Utf16ToUtf8(name) + ": the label";
+        if (inkLeft < roomLeft || inkRight > roomRight) {
+            Warning(what + " (pixels " + std::to_string(inkLeft) + ".." + std::to_string(inkRight) +
+                                ") does not fit between pixels " + std::to_string(roomLeft) + " and " +
+                                std::to_string(roomRight));
+        } else if (std::abs((inkLeft + inkRight) - (roomLeft + roomRight)) > 2 * std::max(2, at(3))) {
+            Warning(what + " (pixels " + std::to_string(inkLeft) + ".." + std::to_string(inkRight) +
+                                ") is not centred between pixels " + std::to_string(roomLeft) + " and " +
+                                std::to_string(roomRight));
+        }
     }
     void Sound(const std::u16string& name) {
         checked_.insert(bk::UpperCase(name));

@@ -1,6 +1,7 @@
 #include "pack/package_builder.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -219,6 +220,43 @@ enum class Built {
 // Every builder is called with the manifest at its top level.
 using EntryBuilder = Built (*)(EntryJob& job, Bytes& data);
 
+// A drawing with a label to fit holds a text element id="label", set with text-anchor="start"
+// at x="{{LX}}" inside a group scaled by "{{SX}} 1" whose origin is the middle of the element
+// id="label-box", the room the label has. The label is measured at its font size (the
+// manifest's FS) and narrowed (SX) only as far as it must to fit, and LX moves it so that the
+// middle of its ink is the middle of the room: every label, of every language, is centred.
+// (The start anchor is used because the renderer places a middle-anchored text wrongly under
+// a scale that is not the same in x and y.) Other drawings are substituted as they are.
+bool FitLabel(const std::string& source, EntryJob& job, std::map<std::string, std::string>& vars, std::string& svg) {
+    const bool fits = source.find("id=\"label\"") != std::string::npos &&
+                      source.find("id=\"label-box\"") != std::string::npos;
+    if (!fits) {
+        svg = Substitute(source, job.texts, vars, job.where, job.problems);
+        return true;
+    }
+    vars["SX"] = "1";
+    vars["LX"] = "0";
+    const std::string plain = Substitute(source, job.texts, vars, job.where, job.problems);
+    SvgBox label, room;
+    std::string error;
+    if (!MeasureSvgElement(plain, "label", label, &error) || !MeasureSvgElement(plain, "label-box", room, &error)) {
+        job.problems.push_back(job.where + ": cannot measure the label: " + error);
+        return false;
+    }
+    // The ink is fitted with a pixel to spare for its anti-aliased edges, and its middle is put
+    // on the middle of the room (the group's origin).
+    const double roomWidth = std::max(room.Width - 2, 1.0);
+    const double scale = label.Width > roomWidth ? roomWidth / label.Width : 1.0;
+    const double origin = room.X + room.Width / 2;
+    char number[32];
+    std::snprintf(number, sizeof number, "%.4f", scale);
+    vars["SX"] = number;
+    std::snprintf(number, sizeof number, "%.3f", -(label.X - origin + label.Width / 2));
+    vars["LX"] = number;
+    svg = Substitute(source, job.texts, vars, job.where, job.problems);
+    return true;
+}
+
 Built BuildPicture(EntryJob& job, Bytes& data) {
     GroupScope entry = job.EntryGroup();
     ConfigTree& manifest = job.manifest;
@@ -228,8 +266,12 @@ Built BuildPicture(EntryJob& job, Bytes& data) {
         job.problems.push_back(job.where + ": cannot read " + svgName);
         return Built::Failed;
     }
-    std::string svg(svgBytes.begin(), svgBytes.end());
-    svg = Substitute(svg, job.texts, ParseVars(manifest.ReadString("Vars", "")), job.where, job.problems);
+    const std::string source(svgBytes.begin(), svgBytes.end());
+    std::map<std::string, std::string> vars = ParseVars(manifest.ReadString("Vars", ""));
+    std::string svg;
+    if (!FitLabel(source, job, vars, svg)) {
+        return Built::Failed;
+    }
     const int width = manifest.ReadInteger("Width", 0);
     const int height = manifest.ReadInteger("Height", 0);
     Pixel background = MakePixel(255, 255, 255);

@@ -92,6 +92,38 @@ bool RenderSvg(const std::string& svg, int width, int height, Pixel background, 
     return true;
 }
 
+bool MeasureSvgElement(const std::string& svg, const std::string& elementId, SvgBox& box, std::string* error) {
+    GError* gerror = nullptr;
+    std::unique_ptr<RsvgHandle, GObjectDeleter> handle(
+        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &gerror));
+    auto failed = [&](const char* otherwise) {
+        std::string why = gerror != nullptr ? gerror->message : otherwise;
+        if (gerror != nullptr) {
+            g_error_free(gerror);
+        }
+        return Fail(error, why);
+    };
+    if (!handle) {
+        return failed("unreadable SVG");
+    }
+    double docWidth = 0;
+    double docHeight = 0;
+    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle.get(), &docWidth, &docHeight) || docWidth <= 0 ||
+        docHeight <= 0) {
+        return Fail(error, "the SVG gives no size to measure in");
+    }
+    RsvgRectangle viewport{0, 0, docWidth, docHeight};
+    RsvgRectangle ink{};
+    RsvgRectangle logical{};
+    if (!rsvg_handle_get_geometry_for_layer(handle.get(), ("#" + elementId).c_str(), &viewport, &ink, &logical,
+                                            &gerror)) {
+        return failed("no element to measure");
+    }
+    const RsvgRectangle& r = ink.width > 0 && ink.height > 0 ? ink : logical;
+    box = {r.x, r.y, r.width, r.height};
+    return true;
+}
+
 bool SynthesizeSound(const std::string& description, int sampleRate, std::vector<std::int16_t>& samples,
                      std::string* error) {
     samples.clear();

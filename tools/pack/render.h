@@ -19,6 +19,14 @@ namespace bk::pack {
 bool RenderSvg(const std::string& svg, int width, int height, Pixel background, Bitmap& out, std::string* error,
                bool crisp = false, const std::string& elementId = {});
 
+// The box of the ink of the element `elementId` of an SVG document (for an element without
+// ink, such as an unfilled rectangle, its outline), in the document's own units, as the
+// renderer lays it out.
+struct SvgBox {
+    double X = 0, Y = 0, Width = 0, Height = 0;
+};
+bool MeasureSvgElement(const std::string& svg, const std::string& elementId, SvgBox& box, std::string* error);
+
 // A sound description is a list of lines, each one step:
 //   tone HZ MS            a square wave
 //   chirp FROM TO MS      a square wave sweeping linearly from one pitch to another

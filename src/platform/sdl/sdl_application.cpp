@@ -150,6 +150,9 @@ void SdlApplication::Dispatch(EventSink& sink, const void* sdlEvent) {
                     resizedAt_ = MonotonicMs();
                     display_.Restore();
                     break;
+                case SDL_WINDOWEVENT_LEAVE:
+                    sink.PointerLeft();
+                    break;
                 case SDL_WINDOWEVENT_EXPOSED:
                     // The window system lost what we had shown: present everything again.
                     display_.Restore();

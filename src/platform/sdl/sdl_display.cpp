@@ -87,23 +87,7 @@ public:
         // stays (the main window's WindowResized).
         SDL_SetWindowResizable(window_.get(), SDL_TRUE);
         SDL_SetWindowMinimumSize(window_.get(), kMinimumWidth, kMinimumHeight);
-        shapedAt_ = MonotonicMs();
-        SetClientPixels(ControlWidth(), ControlHeight());
-        SDL_Rect work{0, 0, 0, 0};
-        if (SDL_GetDisplayUsableBounds(display, &work) != 0) {
-            return;
-        }
-        int top = 0, left = 0, bottom = 0, right = 0;
-        SDL_GetWindowBordersSize(window_.get(), &top, &left, &bottom, &right);  // zeros when unknown
-        int pointsWidth = 0, pointsHeight = 0;
-        SDL_GetWindowSize(window_.get(), &pointsWidth, &pointsHeight);
-        int outerWidth = pointsWidth + left + right;
-        int outerHeight = pointsHeight + top + bottom;
-        // Centred in the work area; a window larger than the work area starts at its corner,
-        // never above or left of the screen, so the title bar stays reachable.
-        int x = std::max(work.x + (work.w - outerWidth) / 2, 0);
-        int y = std::max(work.y + (work.h - outerHeight) / 2, 0);
-        SDL_SetWindowPosition(window_.get(), x + left, y + top);
+        PlaceWindow(ControlWidth(), ControlHeight());
     }
 
     void PaintLoadingProgress(bool erase, int percent) override {
@@ -137,13 +121,13 @@ public:
     }
 
     bool CursorPosition(int& x, int& y) const override {
-        // SDL tracks the pointer over our window from its motion events, without asking the
-        // window system; outside the window the cursor stays where it left.
-        if (SDL_GetMouseFocus() == window_.get()) {
-            SDL_GetMouseState(&lastMouseX_, &lastMouseY_);
+        // SDL tracks the pointer over our window from its motion and crossing events,
+        // without asking the window system. Outside the window there is no place to draw the
+        // arrow at.
+        if (SDL_GetMouseFocus() != window_.get()) {
+            return false;
         }
-        x = lastMouseX_;
-        y = lastMouseY_;
+        SDL_GetMouseState(&x, &y);
         WindowToBuffer(x, y);
         return true;
     }
@@ -171,6 +155,11 @@ public:
             return false;
         }
         SDL_GetWindowSizeInPixels(window_.get(), &width, &height);
+        // The size the program fitted the window to is no choice of the user's: the back
+        // buffer keeps its own size, shown scaled down.
+        if (width == shapedWidth_ && height == shapedHeight_) {
+            return false;
+        }
         return width > 0 && height > 0;
     }
 
@@ -193,13 +182,18 @@ public:
 protected:
     void PrepareSurfaces(int width, int height) override {
         SDL_ShowWindow(window_.get());
-        if ((kInPage || !FullScreen()) && !keepWindow_) {
+        if (kInPage && !keepWindow_) {
+            // The canvas is the back buffer in both modes (see ShapeWindow).
             int w = 0, h = 0;
             SDL_GetWindowSizeInPixels(window_.get(), &w, &h);
             if (w != width || h != height) {
                 SetClientPixels(width, height);
             }
             shapedAt_ = MonotonicMs();
+        } else if (!FullScreen() && !keepWindow_) {
+            // Once more now that the window is shown: a hidden window is placed at the size it
+            // was made with, and its frame is known only once it is on the screen.
+            PlaceWindow(width, height);
         }
         keepWindow_ = false;
         SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
@@ -223,7 +217,19 @@ protected:
         }
         std::vector<SDL_Rect> updated;
         if (needsClear_ && scaled_) {
-            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+            // The bars around the picture; the picture itself is drawn over as the screens
+            // present it.
+            const SDL_Rect bars[] = {
+                {0, 0, surface->w, offsetY_},
+                {0, offsetY_ + shownHeight_, surface->w, surface->h - offsetY_ - shownHeight_},
+                {0, offsetY_, offsetX_, shownHeight_},
+                {offsetX_ + shownWidth_, offsetY_, surface->w - offsetX_ - shownWidth_, shownHeight_},
+            };
+            for (const SDL_Rect& bar : bars) {
+                if (bar.w > 0 && bar.h > 0) {
+                    SDL_FillRect(surface, &bar, SDL_MapRGB(surface->format, 0, 0, 0));
+                }
+            }
         }
         for (const Rect& r : rects) {
             Rect c = Intersect(r, BackBuffer().Bounds());
@@ -286,15 +292,69 @@ private:
     // display the window's size is counted in larger units than pixels; the back buffer is
     // made in pixels, so that nothing is scaled up and blurred.
     void SetClientPixels(int width, int height) {
-        int points = 0, pointsHeight = 0, pixels = 0, pixelsHeight = 0;
-        SDL_GetWindowSize(window_.get(), &points, &pointsHeight);
-        SDL_GetWindowSizeInPixels(window_.get(), &pixels, &pixelsHeight);
-        double scale = points > 0 && pixels > 0 ? static_cast<double>(pixels) / points : 1.0;
+        double scale = PixelsPerPoint();
         SDL_SetWindowSize(window_.get(), std::max(1, static_cast<int>(std::lround(width / scale))),
                           std::max(1, static_cast<int>(std::lround(height / scale))));
     }
 
+    // Sizes the window for a back buffer of width x height and centres it, frame and all, in
+    // the desktop's usable area. A window that would not fit is made smaller, keeping the
+    // back buffer's shape; the back buffer keeps its size and is shown scaled down.
+    void PlaceWindow(int width, int height) {
+        int display = std::max(SDL_GetWindowDisplayIndex(window_.get()), 0);
+        SDL_Rect work{0, 0, 0, 0};
+        bool knowWork = SDL_GetDisplayUsableBounds(display, &work) == 0 && work.w > 0 && work.h > 0;
+        int top = 0, left = 0, bottom = 0, right = 0;
+        SDL_GetWindowBordersSize(window_.get(), &top, &left, &bottom, &right);  // zeros when unknown
+        int clientWidth = width, clientHeight = height;
+        if (knowWork) {
+            double scale = PixelsPerPoint();
+            double roomWidth = std::max(work.w - left - right, 1) * scale;
+            double roomHeight = std::max(work.h - top - bottom, 1) * scale;
+            double fit = std::min({1.0, roomWidth / width, roomHeight / height});
+            if (fit < 1.0) {
+                clientWidth = std::max(kMinimumWidth, static_cast<int>(std::floor(width * fit)));
+                clientHeight = std::max(kMinimumHeight, static_cast<int>(std::floor(height * fit)));
+            }
+        }
+        int w = 0, h = 0;
+        SDL_GetWindowSizeInPixels(window_.get(), &w, &h);
+        if (w != clientWidth || h != clientHeight) {
+            SetClientPixels(clientWidth, clientHeight);
+        }
+        shapedAt_ = MonotonicMs();
+        shapedWidth_ = clientWidth;
+        shapedHeight_ = clientHeight;
+        if (!knowWork) {
+            return;
+        }
+        int pointsWidth = 0, pointsHeight = 0;
+        SDL_GetWindowSize(window_.get(), &pointsWidth, &pointsHeight);
+        int outerWidth = pointsWidth + left + right;
+        int outerHeight = pointsHeight + top + bottom;
+        // Centred in the work area; a window larger than the work area (the minimum size on a
+        // tiny screen) starts at its corner, never above or left of the screen, so the title
+        // bar stays reachable.
+        int x = std::max(work.x + (work.w - outerWidth) / 2, 0);
+        int y = std::max(work.y + (work.h - outerHeight) / 2, 0);
+        SDL_SetWindowPosition(window_.get(), x + left, y + top);
+    }
+
+    double PixelsPerPoint() const {
+        int points = 0, pointsHeight = 0, pixels = 0, pixelsHeight = 0;
+        SDL_GetWindowSize(window_.get(), &points, &pointsHeight);
+        SDL_GetWindowSizeInPixels(window_.get(), &pixels, &pixelsHeight);
+        return points > 0 && pixels > 0 ? static_cast<double>(pixels) / points : 1.0;
+    }
+
     void UpdateScale(SDL_Surface* surface, int width, int height) {
+        if (surface->w != surfaceWidth_ || surface->h != surfaceHeight_) {
+            // A new window surface (the window manager resized the window): its bars are
+            // not painted yet.
+            surfaceWidth_ = surface->w;
+            surfaceHeight_ = surface->h;
+            needsClear_ = true;
+        }
         scaled_ = surface->w != width || surface->h != height;
         if (!scaled_ || width <= 0 || height <= 0) {
             scaled_ = false;
@@ -325,8 +385,16 @@ private:
         const Surface& back = BackBuffer();
         bool direct = surface->format->BytesPerPixel == 4 && (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
                                                               surface->format->format == SDL_PIXELFORMAT_ARGB8888);
-        row_.resize(static_cast<std::size_t>(std::max(back.Width(), surface->w)));
         auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
+        if (direct && !scaled_ && surface->pitch % 4 == 0) {
+            // Unscaled, window row y shows back-buffer row y.
+            back.DecodeRect(
+                {c.Left, w.Top, c.Right, w.Bottom},
+                reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::size_t>(w.Top) * surface->pitch) + w.Left,
+                surface->pitch / 4);
+            return;
+        }
+        row_.resize(static_cast<std::size_t>(std::max(back.Width(), surface->w)));
         for (int y = w.Top; y < w.Bottom; ++y) {
             std::uint32_t* out =
                 direct
@@ -365,10 +433,13 @@ private:
 
     WindowPtr window_;
     double shapedAt_ = 0;
+    // The client size in pixels the program last gave the window.
+    int shapedWidth_ = 0;
+    int shapedHeight_ = 0;
     bool keepWindow_ = false;
-    mutable int lastMouseX_ = 0;
-    mutable int lastMouseY_ = 0;
     bool needsClear_ = true;
+    int surfaceWidth_ = 0;
+    int surfaceHeight_ = 0;
     bool scaled_ = false;
     int shownWidth_ = 1;
     int shownHeight_ = 1;

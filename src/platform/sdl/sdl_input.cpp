@@ -339,6 +339,11 @@ VirtualKey SdlInput::KeyEvent(std::int32_t sdlKeycode, std::int32_t sdlScancode,
             // while the other is down does not release Shift.
             keys_[m.sided] = down;
             keys_[m.generic] = keys_[m.sided] || keys_[m.other];
+            if (down) {
+                // A quick tap of a modifier with its key counts as held too.
+                pressed_[m.sided] = true;
+                pressed_[m.generic] = true;
+            }
             return key;
         }
     }

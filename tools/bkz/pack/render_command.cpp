@@ -46,28 +46,20 @@ int RunRender(const std::vector<std::string>& given) {
     bk::zip::PackageArchive package(arguments[0]);
     try {
         bk::GameConfig config = bk::ReadGameConfig(package);
-        const bk::Bitmap device = bk::LoadPackagePicture(package, config.DevicePicture);
-        bk::Bitmap result = device;
+        bk::Bitmap device = bk::LoadPackagePicture(package, config.DevicePicture);
+        bk::pack::Canvas canvas(device.Width(), device.Height(), bk::MakePixel(0, 0, 0));
+        canvas.Draw(device, 0, 0, 1.0);
         for (std::size_t i = 0; i < config.Segments.size(); ++i) {
             bool lit = all || (i < arguments[2].size() && arguments[2][i] == '1');
             if (!lit) {
                 continue;
             }
             const auto& s = config.Segments[i];
-            const bk::Bitmap picture = bk::LoadPackagePicture(package, s.FileName);
-            // As the program draws a segment: white is transparent, and the ink takes on the
-            // device picture under it (the two ANDed), as ink on a printed glass does.
-            for (int y = 0; y < picture.Height(); ++y) {
-                for (int x = 0; x < picture.Width(); ++x) {
-                    const bk::Pixel ink = picture.At(x, y) & 0xFFFFFF;
-                    const int at = config.LcdLeft + s.Left + x;
-                    const int row = config.LcdTop + s.Top + y;
-                    if (ink != 0xFFFFFF && at < result.Width() && row < result.Height()) {
-                        result.At(at, row) = (device.At(at, row) & ink) | 0xFF000000u;
-                    }
-                }
-            }
+            bk::Bitmap picture = bk::LoadPackagePicture(package, s.FileName);
+            // White is a segment picture's transparent colour.
+            canvas.DrawKeyed(picture, config.LcdLeft + s.Left, config.LcdTop + s.Top, bk::MakePixel(255, 255, 255));
         }
+        bk::Bitmap result = canvas.Result();
         if (lcdView) {
             // The LCD view's part of the device, at the package's own scale.
             const bk::Rect lcd = bk::Intersect(bk::LcdViewRect(config), {0, 0, result.Width(), result.Height()});
