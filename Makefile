@@ -4,12 +4,13 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+WEB_BUILD  ?= build-web
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
 PREFIX     ?= /usr/local
 DESTDIR    ?=
 
-.PHONY: all run test build build-asan deps fuzz bench clean format install package
+.PHONY: all run test build build-asan deps fuzz bench clean format install package web web-test
 
 all: build
 
@@ -51,6 +52,18 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD)
 	scripts/run-fuzzers $(FUZZ_BUILD)/fuzz $(FUZZ_SECONDS)
 
+# The program as a static web site in $(WEB_BUILD)/site, for any web server
+# (python3 -m http.server -d build-web/site). The libraries come from Debian's sources, built
+# once into ~/.cache/blinkett/web-deps; the packages are the desktop build's.
+web: build
+	@scripts/install-deps-web
+	@deps=$$(scripts/build-web-deps) && \
+	export NODE_PATH=/usr/share/nodejs && \
+	emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+		-DBK_WEB_DEPS="$$deps" -DBK_WEB_PACKAGES="$(abspath $(BUILD))/bin" && \
+	cmake --build $(WEB_BUILD)
+	@echo "The site is in $(WEB_BUILD)/site: python3 -m http.server -d $(WEB_BUILD)/site"
+
 bench: build
 	scripts/run-benchmarks $(BUILD)
 
@@ -58,4 +71,4 @@ format:
 	find src tools tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

@@ -8,6 +8,10 @@
 #include <stdexcept>
 #include <vector>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "app/fatal_guard.h"
 #include "app/screenshot.h"
 #include "core/fatal_error.h"
@@ -360,6 +364,48 @@ constexpr std::string_view kScreenNames[] = {
 
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+std::string MainWindow::ScreenName() const {
+    if (!screens_ || screens_->CurrentIndex >= std::size(kScreenNames)) {
+        return {};
+    }
+    return std::string(kScreenNames[screens_->CurrentIndex]);
+}
+
+std::string MainWindow::RunningGameId() const {
+    const GameRunner* runner = screens_ ? GameScreenOf(*screens_).Runner() : nullptr;
+    return runner != nullptr ? Utf16ToUtf8(runner->Config.GameId) : std::string();
+}
+
+void MainWindow::PageHidden() {
+    ShowingErrors([&] {
+        if (screens_ && config_) {
+            GameScreenOf(*screens_).KeepForResume();
+            config_->Save();
+        }
+        if (scores_) {
+            scores_->SaveIfChanged();
+        }
+    });
+}
+
+void MainWindow::PageShown() {
+    ShowingErrors([&] {
+        if (screens_ && config_) {
+            GameScreenOf(*screens_).DropKeptGame();
+        }
+    });
+}
+
+void MainWindow::RunOnce() {
+    ShowingErrors([&] { frameTimer_.PumpOnce(*this, 0); });
+}
+
+bool MainWindow::Ended() const {
+    return frameTimer_.Terminated();
+}
+#endif
+
 std::string MainWindow::TakeScreenshot() {
     if (!display_->Initialized() || Loading() || !screens_) {
         return {};
@@ -371,12 +417,37 @@ std::string MainWindow::TakeScreenshot() {
     } else if (screens_->CurrentIndex < std::size(kScreenNames)) {
         subject = kScreenNames[screens_->CurrentIndex];
     }
+#ifdef __EMSCRIPTEN__
+    // A page has no pictures folder to write to: the picture is offered as a download.
+    std::vector<std::uint8_t> png = EncodeScreenshot(display_->BackBuffer());
+    if (png.empty()) {
+        return {};
+    }
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::string written = ScreenshotStem(subject, local) + ".png";
+    EM_ASM(
+        {
+            var bytes = HEAPU8.slice($1, $1 + $2);
+            var link = document.createElement('a');
+            link.href = URL.createObjectURL(new Blob([bytes], {type : 'image/png'}));
+            link.download = UTF8ToString($0);
+            document.body.appendChild(link);
+            link.click();
+            link.remove();
+            setTimeout(function() { URL.revokeObjectURL(link.href); }, 10000);
+        },
+        written.c_str(), png.data(), png.size());
+    screens_->PlayClickSound();
+#else
     std::string directory =
         ScreenshotDirectory.empty() ? platform::PicturesDirectory() + "/Blinkett" : ScreenshotDirectory;
     std::string written = SaveScreenshot(display_->BackBuffer(), directory, subject, std::time(nullptr));
     if (!written.empty()) {
         screens_->PlayClickSound();
     }
+#endif
     return written;
 }
 
@@ -431,6 +502,12 @@ void MainWindow::MouseWheel(int delta) {
     }
 }
 
+void MainWindow::TouchesChanged(const std::vector<platform::TouchPoint>& fingers) {
+    if (screens_ && display_->Initialized()) {
+        screens_->TouchesChanged(fingers);
+    }
+}
+
 void MainWindow::CloseRequested() {
     // The window's close button ends the program as the exit screen's Yes does.
     if (screens_) {
@@ -480,6 +557,96 @@ bool MainWindow::PadPlaysDevice() const {
     return screen != nullptr && screen->PadPlaysDevice();
 }
 
+#ifdef __EMSCRIPTEN__
+
+namespace {
+
+// The program's one window in the page: it lives as long as the page, since the browser calls
+// the frame function long after main returned.
+MainWindow* webWindow = nullptr;
+
+void WebFrame() {
+    RunWithFatalErrors([] {
+        webWindow->RunOnce();
+        return 0;
+    });
+    if (webWindow->Ended()) {
+        // Nothing shows the program's end but the page: what was kept is saved, the loop
+        // stops, and the page is told.
+        emscripten_cancel_main_loop();
+        delete webWindow;
+        webWindow = nullptr;
+        EM_ASM({
+            if (Module.onProgramEnded) Module.onProgramEnded();
+        });
+    }
+}
+
+}  // namespace
+
+// The current screen's name ("Intro", "GameSelection", "Game", ...; "" before the screens
+// exist), for the page and for its tests.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* bk_screen_name() {
+    static std::string name;
+    name = webWindow != nullptr ? webWindow->ScreenName() : std::string();
+    return name.c_str();
+}
+
+// The running game's id ("" when none runs), for the same.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* bk_game_id() {
+    static std::string id;
+    id = webWindow != nullptr ? webWindow->RunningGameId() : std::string();
+    return id.c_str();
+}
+
+// The page is hidden (another tab, the phone's home screen) or going away: everything a
+// closing program saves is saved now, the running game kept to come back on the next visit.
+extern "C" EMSCRIPTEN_KEEPALIVE void bk_page_hidden() {
+    if (webWindow != nullptr) {
+        RunWithFatalErrors([] {
+            webWindow->PageHidden();
+            return 0;
+        });
+    }
+}
+
+// The page is shown again: the game goes on here, and what was kept for the next visit is
+// dropped.
+extern "C" EMSCRIPTEN_KEEPALIVE void bk_page_shown() {
+    if (webWindow != nullptr) {
+        RunWithFatalErrors([] {
+            webWindow->PageShown();
+            return 0;
+        });
+    }
+}
+
+// In a page the loop cannot block: the browser calls one round of events and a frame at each
+// of its animation frames, and the ticks come from its timers, on its clock.
+int RunProgram() {
+    return RunWithFatalErrors([] {
+        const platform::DataLocation location = platform::FindDataLocation(platform::ExecutableDirectory());
+        static std::unique_ptr<PackageManager> packages = PackageManager::Create(location.directory);
+        RandomizeFromClock();
+        std::unique_ptr<platform::Display> display;
+        try {
+            display = platform::CreateDisplay("Blinkett");
+        } catch (const platform::DisplayError& error) {
+            std::fprintf(stderr, "Blinkett cannot draw in this page: %s.\n", error.what());
+            return 1;
+        }
+        // The settings, best scores and kept games live in the browser's storage, under the
+        // user's folder the page mounts.
+        webWindow = new MainWindow(*packages, std::move(display), UserSettingsFilePath());
+        webWindow->FormCreate();
+        webWindow->Show();
+        emscripten_set_main_loop(WebFrame, 0, 0);
+        return 0;
+    });
+}
+
+#else
+
 int RunProgram() {
     return RunWithFatalErrors([] {
         const platform::DataLocation location = platform::FindDataLocation(platform::ExecutableDirectory());
@@ -503,5 +670,7 @@ int RunProgram() {
         return code;
     });
 }
+
+#endif
 
 }  // namespace bk

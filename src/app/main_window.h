@@ -51,6 +51,16 @@ public:
     void Show();
     // The message loop until Quit; returns the exit code.
     int Run();
+#ifdef __EMSCRIPTEN__
+    // The page's loop: one round of events and a frame; Ended once the program was closed.
+    void RunOnce();
+    bool Ended() const;
+    std::string ScreenName() const;
+    std::string RunningGameId() const;
+    // The page hidden or going away, and shown again (see bk_page_hidden).
+    void PageHidden();
+    void PageShown();
+#endif
     // Ends the message loop (the screens' Quit, the window's close button).
     void Close();
     // Keeps the running game for the next start, writes the settings and the best scores, and
@@ -100,6 +110,7 @@ public:
     void MouseUp(platform::MouseButton button, ShiftState shift, int x, int y) override;
     void MouseMove(ShiftState shift, int x, int y) override;
     void MouseWheel(int delta) override;
+    void TouchesChanged(const std::vector<platform::TouchPoint>& fingers) override;
     void Activated() override { AppActivate(); }
     void Deactivated() override {
         padKeys_.Forget();

@@ -20,8 +20,7 @@ std::string ScreenshotStem(std::string_view subject, const std::tm& local) {
     return stem + time;
 }
 
-std::string SaveScreenshot(const platform::Surface& frame, const std::string& directory, std::string_view subject,
-                           std::time_t when) {
+std::vector<std::uint8_t> EncodeScreenshot(const platform::Surface& frame) {
     if (frame.Empty()) {
         return {};
     }
@@ -29,9 +28,17 @@ std::string SaveScreenshot(const platform::Surface& frame, const std::string& di
     for (int y = 0; y < frame.Height(); ++y) {
         frame.DecodeRow(y, 0, frame.Width(), &picture.At(0, y));
     }
+    return EncodePng(picture.View());
+}
+
+std::string SaveScreenshot(const platform::Surface& frame, const std::string& directory, std::string_view subject,
+                           std::time_t when) {
+    if (frame.Empty()) {
+        return {};
+    }
     std::tm local{};
     localtime_r(&when, &local);
-    return WriteNewFile(directory, ScreenshotStem(subject, local), ".png", EncodePng(picture.View()));
+    return WriteNewFile(directory, ScreenshotStem(subject, local), ".png", EncodeScreenshot(frame));
 }
 
 }  // namespace bk

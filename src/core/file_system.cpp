@@ -12,6 +12,10 @@
 #include <system_error>
 #include <vector>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "core/text.h"
 
 namespace bk {
@@ -170,8 +174,19 @@ bool ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes) {
     }
     if (!ok) {
         fs::remove(temporary, error);
+    } else {
+        NoteFilesChanged();
     }
     return ok;
+}
+
+void NoteFilesChanged() {
+#ifdef __EMSCRIPTEN__
+    // The page copies its files into the browser's storage soon after (see web/pre.js).
+    EM_ASM({
+        if (Module.bkFilesChanged) Module.bkFilesChanged();
+    });
+#endif
 }
 
 std::string ReplaceProblem(const std::string& path) {

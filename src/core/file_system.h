@@ -56,6 +56,11 @@ bool MakeDirectories(const std::string& path);
 // old one's permission bits. The directory must exist.
 bool ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
+// Tells the platform that the user's files changed (ReplaceFile tells it itself). In a browser
+// the files live in memory and are copied into the browser's storage after each change, so a
+// closed tab loses nothing; on the desktop this does nothing.
+void NoteFilesChanged();
+
 // Why `path` should not or cannot be replaced by ReplaceFile (after creating its directory),
 // as words that follow the path in a sentence: "is read-only" when the user took every write
 // permission from the file (the rename could replace it anyway, but that is not what the user

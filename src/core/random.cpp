@@ -3,7 +3,6 @@
 #include <cassert>
 #include <chrono>
 #include <limits>
-#include <random>
 
 namespace bk {
 namespace {
@@ -61,6 +60,26 @@ private:
     RandomState state_;
 };
 
+// A uniform value in 0..range-1 from the 64-bit generator by multiplying and keeping the high
+// word, drawing again while the low word falls in the biased part (Lemire's method). The
+// standard distribution may use any method, and the standard libraries differ (the browser
+// build's draws other numbers than the desktop's); this is the one GNU's library uses for a
+// 64-bit engine, so every recorded game keeps its numbers on every platform.
+__extension__ typedef unsigned __int128 Wide;  // GCC and Clang have it on every target we build for
+
+std::uint64_t DrawBelow(Generator& generator, std::uint64_t range) {
+    Wide product = static_cast<Wide>(generator()) * range;
+    auto low = static_cast<std::uint64_t>(product);
+    if (low < range) {
+        const std::uint64_t threshold = (0 - range) % range;
+        while (low < threshold) {
+            product = static_cast<Wide>(generator()) * range;
+            low = static_cast<std::uint64_t>(product);
+        }
+    }
+    return static_cast<std::uint64_t>(product >> 64);
+}
+
 Generator& TheGenerator() {
     static Generator generator(0x5EED);
     return generator;
@@ -81,8 +100,7 @@ int Random(int n) {
     if (n <= 0) {
         return 0;
     }
-    std::uniform_int_distribution<int> distribution(0, n - 1);
-    return distribution(TheGenerator());
+    return static_cast<int>(DrawBelow(TheGenerator(), static_cast<std::uint64_t>(n)));
 }
 
 RandomState GetRandomState() {

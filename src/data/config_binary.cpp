@@ -1,11 +1,25 @@
 #include "data/config_binary.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace bk {
+
+namespace {
+
+// The number whose bytes are these (std::bit_cast, which the browser build's standard library
+// lacks).
+template <typename To, typename From>
+To BitsAs(From bits) {
+    static_assert(sizeof(To) == sizeof(From));
+    To value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+}  // namespace
 
 namespace {
 constexpr std::size_t kPieceSize = 65536;
@@ -95,11 +109,11 @@ std::int64_t BinaryConfigReader::ReadInt64(std::string_view, std::int64_t) {
 }
 
 float BinaryConfigReader::ReadSingle(std::string_view, float) {
-    return std::bit_cast<float>(static_cast<std::uint32_t>(ReadLittleEndian(4)));
+    return BitsAs<float>(static_cast<std::uint32_t>(ReadLittleEndian(4)));
 }
 
 double BinaryConfigReader::ReadDouble(std::string_view, double) {
-    return std::bit_cast<double>(ReadLittleEndian(8));
+    return BitsAs<double>(ReadLittleEndian(8));
 }
 
 long double BinaryConfigReader::ReadExtended(std::string_view, long double) {

@@ -1,10 +1,14 @@
 #include "data/config_text.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "core/text.h"
 
@@ -146,8 +150,16 @@ std::string FormatFloat(Float value, int precision) {
         return value < 0 ? "-INF" : "INF";
     }
     char buffer[64];
+#if defined(__cpp_lib_to_chars)
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, precision - 1);
     std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+#else
+    // The browser build's standard library writes no floating-point numbers with to_chars;
+    // printf rounds the same way, and that build never changes the C locale, so its decimal
+    // separator stays ".".
+    int length = std::snprintf(buffer, sizeof buffer, "%.*Le", precision - 1, static_cast<long double>(value));
+    std::string_view text(buffer, static_cast<std::size_t>(std::clamp(length, 0, static_cast<int>(sizeof buffer) - 1)));
+#endif
     std::string out;
     if (!text.empty() && text[0] == '-') {
         out += '-';
@@ -261,10 +273,23 @@ bool ParseFloat(std::string_view text, Float& value) {
         return false;
     }
     Float parsed{};
+#if defined(__cpp_lib_to_chars)
     auto result = std::from_chars(text.data(), text.data() + text.size(), parsed, std::chars_format::general);
     if (result.ec != std::errc() || result.ptr != text.data() + text.size()) {
         return false;
     }
+#else
+    // As FormatFloat: strtold in the C locale where from_chars reads no floating point.
+    std::string copy(text);
+    errno = 0;
+    char* end = nullptr;
+    long double read = std::strtold(copy.c_str(), &end);
+    if (end != copy.c_str() + copy.size() || errno == ERANGE ||
+        std::fabs(read) > static_cast<long double>(std::numeric_limits<Float>::max())) {
+        return false;
+    }
+    parsed = static_cast<Float>(read);
+#endif
     value = negative ? -parsed : parsed;
     return true;
 }

@@ -83,6 +83,7 @@ bool StateFiles::TakeKept(std::u16string_view gameId, KeptGame& game) const {
         return false;
     }
     std::remove(path.c_str());
+    NoteFilesChanged();
     if (bytes.size() < kKeptHeaderSize || !std::equal(std::begin(kKeptMagic), std::end(kKeptMagic), bytes.begin()) ||
         bytes[4] != kKeptVersion) {
         return false;

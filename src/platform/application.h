@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/shift_state.h"
 #include "core/virtual_keys.h"
@@ -15,6 +16,12 @@ namespace bk::platform {
 class Display;
 
 enum class MouseButton : std::uint8_t { Left = 0, Right = 1, Middle = 2 };
+
+// A finger on a touch screen, in back-buffer pixels.
+struct TouchPoint {
+    int X = 0;
+    int Y = 0;
+};
 
 // What the loop reports. Every call comes on the main thread.
 class EventSink {
@@ -27,6 +34,9 @@ public:
     virtual void MouseMove(ShiftState shift, int x, int y) = 0;
     // In the units of the original wheel messages: 120 a notch, positive away from the user.
     virtual void MouseWheel(int delta) = 0;
+    // Every finger on the touch screen now, after one came, moved or went (none: all gone).
+    // The first finger also moves and presses the mouse; the others are only here.
+    virtual void TouchesChanged(const std::vector<TouchPoint>& fingers) { (void)fingers; }
     virtual void Activated() = 0;
     virtual void Deactivated() = 0;
     // The window manager's close button.

@@ -64,7 +64,8 @@ DeviceButton::DeviceButton(Screen& screen, GameScreen& game, std::uint16_t code,
 
 bool DeviceButton::PressedLook() const {
     // A pad's button is held like a key, so it looks pressed like one.
-    return Bit < 32 && ((game_.KeyboardMask | game_.PadMask | game_.AutoplayMask) & (ButtonMask{1} << Bit)) != 0;
+    return Bit < 32 &&
+           ((game_.KeyboardMask | game_.PadMask | game_.AutoplayMask | game_.TouchMask) & (ButtonMask{1} << Bit)) != 0;
 }
 
 void DeviceButton::Paint() {
@@ -101,6 +102,25 @@ void DeviceButton::MouseUp(platform::MouseButton button, ShiftState shift, int x
     Widget::MouseUp(button, shift, x, y);
     if (Owner().ActiveWidget() == this && Bit < 32) {
         game_.MouseMask &= ~(ButtonMask{1} << Bit);
+    }
+}
+
+void GameScreen::TouchesChanged(const std::vector<platform::TouchPoint>& fingers) {
+    ButtonMask touched = 0;
+    for (const platform::TouchPoint& finger : fingers) {
+        for (const DeviceButton* button : DeviceButtons) {
+            if (button->Bit < 32 && button->Visible() && Manager().HitTest(finger.X, finger.Y, button->DisplayRect())) {
+                touched |= ButtonMask{1} << button->Bit;
+            }
+        }
+    }
+    if (touched != TouchMask) {
+        // A tap quicker than a tick still presses for one, as a click does.
+        MouseTapMask |= touched & ~TouchMask;
+        TouchMask = touched;
+        for (DeviceButton* button : DeviceButtons) {
+            button->Invalidate();
+        }
     }
 }
 
@@ -160,6 +180,7 @@ void GameScreen::SwitchView() {
     m.Config.Save();
     SetActiveWidget(nullptr);
     MouseMask = 0;
+    TouchMask = 0;
     LayOutView();
     if (runner_ && !ViewPrepared(ShownView())) {
         // The game waits on the loading screen and goes on when the pictures are made.
@@ -346,6 +367,14 @@ void GameScreen::KeepForResume() {
     files.Keep(runner_->Config.GameId, kept);
 }
 
+void GameScreen::DropKeptGame() {
+    StateFiles files({});
+    KeptGame kept;
+    if (runner_ && StatesOf(Manager().Config, files)) {
+        files.TakeKept(runner_->Config.GameId, kept);
+    }
+}
+
 void GameScreen::QuickSave() {
     ScreenManager& m = Manager();
     StateFiles files({});
@@ -506,8 +535,8 @@ void GameScreen::Tick() {
     } else {
         AutoplayMask = 0;
     }
-    ButtonMask buttons =
-        JoystickMask | KeyboardMask | PadMask | AutoplayMask | MouseMask | MouseTapMask | OneShotMask;
+    ButtonMask buttons = JoystickMask | KeyboardMask | PadMask | AutoplayMask | MouseMask | MouseTapMask | TouchMask |
+                         OneShotMask;
     ForgetPresses();
     runner_->Step(buttons, static_cast<std::int32_t>(Segments.size()), Segments.data(), Sound);
     if (m.Links().GameSounds != nullptr) {

@@ -67,6 +67,7 @@ public:
     // goes on at once when the other view's pictures are ready for the display, else after the
     // loading screen has made them.
     void SwitchView();
+    void TouchesChanged(const std::vector<platform::TouchPoint>& fingers) override;
     // The steps that prepare the running game's pictures for the display as it is now (the
     // loading screen's, or the loader's after a change of display); nothing without a game.
     // False when the game's package failed: the game is gone (see Activate) and the caller
@@ -82,6 +83,8 @@ public:
     // Device buttons the mouse pressed since the last tick: a click quicker than a tick
     // still presses for one.
     ButtonMask MouseTapMask = 0;
+    // Device buttons under the fingers on a touch screen: several at once.
+    ButtonMask TouchMask = 0;
     ButtonMask OneShotMask = 0;
     ButtonMask AutoplayMask = 0;
     std::vector<std::uint8_t> PreviousSegments;
@@ -109,6 +112,9 @@ public:
     // started: paused when a game was in play (or paused), else on its clock. The main window
     // calls it as the program ends. Nothing without a game.
     void KeepForResume();
+    // Forgets what KeepForResume kept while the running game goes on after all (a page the
+    // player came back to), so that starting the game later does not bring back that moment.
+    void DropKeptGame();
     // The notice above the device while it shows, else empty.
     const std::u16string& Notice() const { return notice_; }
     // How long a notice shows.

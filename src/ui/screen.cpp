@@ -100,6 +100,12 @@ void ScreenHost::MouseWheel(int delta) {
     }
 }
 
+void ScreenHost::TouchesChanged(const std::vector<platform::TouchPoint>& fingers) {
+    if (Screen* s = CurrentScreen()) {
+        s->TouchesChanged(fingers);
+    }
+}
+
 void ScreenHost::SurfaceInitialized() {
     for (Screen* s : Screens) {
         s->SurfaceInitialized();

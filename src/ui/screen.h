@@ -68,6 +68,7 @@ public:
     void MouseUp(platform::MouseButton button, ShiftState shift, int x, int y);
     void MouseMove(ShiftState shift, int x, int y);
     void MouseWheel(int delta);
+    void TouchesChanged(const std::vector<platform::TouchPoint>& fingers);
     // Display events, told to every screen.
     void SurfaceInitialized();
     void SurfaceFinalized();
@@ -94,6 +95,8 @@ public:
     virtual void MouseUp(platform::MouseButton button, ShiftState shift, int x, int y);
     virtual void MouseMove(ShiftState shift, int x, int y);
     virtual void MouseWheel(int delta);
+    // Every finger on a touch screen (the first also acts as the mouse); none by default.
+    virtual void TouchesChanged(const std::vector<platform::TouchPoint>& fingers) { (void)fingers; }
     virtual void SurfaceInitialized();
     virtual void SurfaceFinalized();
     virtual void SurfaceRestored();

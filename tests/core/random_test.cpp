@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -21,6 +22,22 @@ TEST(RandomTest, ASeedDrawsWhatTheStandardEngineDraws) {
             int n = 1 + i % 1000;
             std::uniform_int_distribution<int> distribution(0, n - 1);
             ASSERT_EQ(Random(n), distribution(reference)) << "draw " << i;
+        }
+    }
+}
+
+// The numbers themselves, written down: every standard library and platform (the browser
+// build's included) must draw these, or a recorded game plays differently there.
+TEST(RandomTest, ASeedDrawsTheSameNumbersOnEveryPlatform) {
+    SeedRandom(2024);
+    const int ranges[] = {1, 2, 3, 6, 7, 10, 100, 1000, 65536, 1000000007, std::numeric_limits<int>::max()};
+    const int expected[] = {0, 1, 0, 2, 0, 1, 93, 566, 15300, 534230451, 1217827017,
+                            0, 1, 2, 0, 1, 3, 94,  750, 27971, 958035695, 982880301};
+    std::size_t i = 0;
+    for (int round = 0; round < 2; ++round) {
+        for (int n : ranges) {
+            ASSERT_EQ(Random(n), expected[i]) << "draw " << i << " below " << n;
+            ++i;
         }
     }
 }

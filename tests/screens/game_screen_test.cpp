@@ -242,6 +242,41 @@ TEST_F(GameScreenTest, TheMouseChoosesInTheListAndHoldsTheDevicesButtons) {
     EXPECT_EQ(game().MouseMask, 0u);
 }
 
+TEST_F(GameScreenTest, EachFingerOnATouchScreenHoldsTheDeviceButtonUnderIt) {
+    Key(VK_RETURN);
+    LoadToGame();
+    ASSERT_EQ(screens().CurrentIndex, GameScreenIndex);
+    ASSERT_GE(game().DeviceButtons.size(), 2u);
+    const DeviceButton& first = *game().DeviceButtons.front();
+    const DeviceButton& last = *game().DeviceButtons.back();
+    ASSERT_NE(first.Bit, last.Bit);
+    auto centre = [](const DeviceButton& b) {
+        Rect r = b.DisplayRect();
+        return platform::TouchPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    };
+    const ButtonMask both = (ButtonMask{1} << first.Bit) | (ButtonMask{1} << last.Bit);
+    struct Case {
+        const char* what;
+        std::vector<platform::TouchPoint> fingers;
+        ButtonMask held;
+    };
+    const Case cases[] = {
+        {"one finger", {centre(first)}, ButtonMask{1} << first.Bit},
+        {"a second finger at once", {centre(first), centre(last)}, both},
+        {"the first lifted", {centre(last)}, ButtonMask{1} << last.Bit},
+        {"a finger beside every button", {platform::TouchPoint{-5, -5}}, 0},
+        {"all lifted", {}, 0},
+    };
+    for (const Case& c : cases) {
+        screens().TouchesChanged(c.fingers);
+        EXPECT_EQ(game().TouchMask, c.held) << c.what;
+        EXPECT_EQ(first.PressedLook(), (c.held & (ButtonMask{1} << first.Bit)) != 0) << c.what;
+    }
+    screens().TouchesChanged({centre(first), centre(last)});
+    game().SwitchView();
+    EXPECT_EQ(game().TouchMask, 0u) << "another view lets go";
+}
+
 TEST_F(GameScreenTest, AJoystickPressesOneTickInTwentyOneAndMovesAlongTheDiagonals) {
     int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 2, 0);
     ASSERT_GE(device, 0) << SDL_GetError();
@@ -632,6 +667,21 @@ TEST_F(GameScreenTest, AGameLeftPausedWhenTheProgramEndsIsThereAgainPausedAtTheN
     Key(VK_PAUSE);
     Ticks(300);
     EXPECT_NE(game().Segments, left) << "Pause lets it go on";
+}
+
+TEST_F(GameScreenTest, AGameKeptWhileItGoesOnIsDroppedSoThatItStartsAnewLater) {
+    // A page hidden keeps the game; shown again, the game goes on and the kept one must not
+    // come back when the game is started later.
+    Key(VK_RETURN);
+    LoadToGame();
+    std::u16string id = game().Runner()->Config.GameId;
+    fs::path kept = StatesDir(settingsPath) / (Utf16ToUtf8(id) + ".resume");
+    game().KeepForResume();
+    ASSERT_TRUE(fs::exists(kept));
+    game().DropKeptGame();
+    EXPECT_FALSE(fs::exists(kept));
+    game().DropKeptGame();  // nothing kept: nothing happens
+    EXPECT_FALSE(fs::exists(kept));
 }
 
 TEST_F(GameScreenTest, ADeviceLeftOnItsClockComesBackOnItsClockWithTheTimeThatPassed) {

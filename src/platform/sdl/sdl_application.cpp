@@ -229,6 +229,15 @@ void SdlApplication::Dispatch(EventSink& sink, const void* sdlEvent) {
         case SDL_JOYDEVICEREMOVED:
             input_.JoystickRemoved(e.jdevice.which);
             break;
+#ifdef __EMSCRIPTEN__
+        // In a page a phone's fingers each hold what they touch. (On the desktop SDL makes
+        // mouse events of a touch screen's first finger, and that is all the program takes.)
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION:
+            FingerEvent(sink, sdlEvent);
+            break;
+#endif
         case SDL_USEREVENT:
             if (e.user.code == TickMessage) {
                 sink.TickMessage(reinterpret_cast<std::uintptr_t>(e.user.data1));
@@ -237,6 +246,34 @@ void SdlApplication::Dispatch(EventSink& sink, const void* sdlEvent) {
         default:
             break;
     }
+}
+
+void SdlApplication::FingerEvent(EventSink& sink, const void* sdlEvent) {
+    const SDL_TouchFingerEvent& e = static_cast<const SDL_Event*>(sdlEvent)->tfinger;
+    if (e.type == SDL_FINGERUP) {
+        fingers_.erase(e.fingerId);
+    } else {
+        // SDL gives the place as a fraction of the window.
+        int width = 0, height = 0;
+        SDL_Window* window = SDL_GetWindowFromID(e.windowID);
+        if (window == nullptr) {
+            window = SDL_GetMouseFocus();
+        }
+        if (window == nullptr) {
+            return;
+        }
+        SDL_GetWindowSize(window, &width, &height);
+        int x = static_cast<int>(e.x * static_cast<float>(width));
+        int y = static_cast<int>(e.y * static_cast<float>(height));
+        display_.WindowToBuffer(x, y);
+        fingers_[e.fingerId] = TouchPoint{x, y};
+    }
+    std::vector<TouchPoint> fingers;
+    fingers.reserve(fingers_.size());
+    for (const auto& [id, point] : fingers_) {
+        fingers.push_back(point);
+    }
+    sink.TouchesChanged(fingers);
 }
 
 std::unique_ptr<Application> CreateApplication(Display& display, Input& input) {

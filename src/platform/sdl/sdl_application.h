@@ -2,6 +2,9 @@
 // receiver, and the frame run from the loop's idle time while the application is active.
 #pragma once
 
+#include <cstdint>
+#include <map>
+
 #include "platform/application.h"
 
 namespace bk::platform {
@@ -22,6 +25,7 @@ public:
 private:
     void Dispatch(EventSink& sink, const void* sdlEvent);
     void SetActive(EventSink& sink, bool active);
+    void FingerEvent(EventSink& sink, const void* sdlEvent);
 
     Display& display_;
     SdlInput& input_;
@@ -33,6 +37,8 @@ private:
     double windowStart_ = -1;
     // When the window's size last changed; negative when no resize is waiting to settle.
     double resizedAt_ = -1;
+    // The fingers on a touch screen by SDL's id, in back-buffer pixels.
+    std::map<std::int64_t, TouchPoint> fingers_;
 };
 
 }  // namespace bk::platform

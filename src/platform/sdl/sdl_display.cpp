@@ -16,6 +16,12 @@
 namespace bk::platform {
 namespace {
 
+#ifdef __EMSCRIPTEN__
+constexpr bool kInPage = true;
+#else
+constexpr bool kInPage = false;
+#endif
+
 class SdlDisplay : public Display {
 public:
     explicit SdlDisplay(const std::string& title) {
@@ -46,6 +52,13 @@ public:
     }
 
     void ShapeWindow(bool fullScreen) override {
+        if (kInPage) {
+            // In a page the canvas is the back buffer in both modes: the page scales it to
+            // its window with black bars, and full screen is the browser's.
+            SetClientPixels(ControlWidth(), ControlHeight());
+            shapedAt_ = MonotonicMs();
+            return;
+        }
         int display = std::max(SDL_GetWindowDisplayIndex(window_.get()), 0);
         if (fullScreen) {
             // A borderless window over the whole monitor, on top, and marked full screen for
@@ -137,7 +150,7 @@ public:
     }
 
     bool UserWindowSize(int& width, int& height) const override {
-        if (FullScreen() || (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0 ||
+        if (kInPage || FullScreen() || (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0 ||
             MonotonicMs() - shapedAt_ < kOwnShapingMs) {
             return false;
         }
@@ -169,7 +182,15 @@ public:
 protected:
     void PrepareSurfaces(int width, int height) override {
         SDL_ShowWindow(window_.get());
-        if (!FullScreen() && !keepWindow_) {
+        if (kInPage && !keepWindow_) {
+            // The canvas is the back buffer in both modes (see ShapeWindow).
+            int w = 0, h = 0;
+            SDL_GetWindowSizeInPixels(window_.get(), &w, &h);
+            if (w != width || h != height) {
+                SetClientPixels(width, height);
+            }
+            shapedAt_ = MonotonicMs();
+        } else if (!FullScreen() && !keepWindow_) {
             // Once more now that the window is shown: a hidden window is placed at the size it
             // was made with, and its frame is known only once it is on the screen.
             PlaceWindow(width, height);
