@@ -10,7 +10,7 @@ CMAKE_FLAGS ?=
 PREFIX     ?= /usr/local
 DESTDIR    ?=
 
-.PHONY: all run test build build-asan deps fuzz bench clean format install package web web-test
+.PHONY: all run test build build-asan deps fuzz bench clean format install package web
 
 all: build
 
