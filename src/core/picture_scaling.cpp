@@ -551,8 +551,9 @@ constexpr std::size_t kBilinearStretch = 256;
 // packs put the eight results in order without a permute. Same arithmetic as the SSE2 stage.
 __attribute__((target("avx2"), always_inline)) inline __m256i BothHalvesAvx2(const char* bytes, std::uint32_t low,
                                                                              std::uint32_t high) {
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bytes + low))),
-                                   _mm_load_si128(reinterpret_cast<const __m128i*>(bytes + high)), 1);
+    return _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bytes + low))),
+        _mm_load_si128(reinterpret_cast<const __m128i*>(bytes + high)), 1);
 }
 
 struct BilinearPixelTables {
@@ -564,16 +565,16 @@ struct BilinearPixelTables {
 };
 
 // Columns j + i and j + i + 4 weighed with their (A, B) pairs broadcast in each half.
-__attribute__((target("avx2"), always_inline)) inline __m256i TwoPixelsAvx2(const BilinearPixelTables& t,
-                                                                            std::size_t j, __m256i weights) {
+__attribute__((target("avx2"), always_inline)) inline __m256i TwoPixelsAvx2(const BilinearPixelTables& t, std::size_t j,
+                                                                            __m256i weights) {
     const __m256i d = BothHalvesAvx2(t.DifferenceBytes, t.AtDifference[j], t.AtDifference[j + 4]);
     const __m256i v = BothHalvesAvx2(t.BlendedBytes, t.AtBlended[j], t.AtBlended[j + 4]);
     return _mm256_srai_epi32(_mm256_add_epi32(v, _mm256_madd_epi16(d, weights)), 16);
 }
 
 __attribute__((target("avx2"), always_inline)) inline void EightPixelsAvx2(const BilinearPixelTables& t, std::size_t j,
-                                                                           __m128i weight0, __m128i weight1,
-                                                                           bool full0, bool full1, Pixel* to) {
+                                                                           __m128i weight0, __m128i weight1, bool full0,
+                                                                           bool full1, Pixel* to) {
     const __m128i gx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.Fraction + j));
     const __m128i upper = _mm_srai_epi16(gx, 15);
     const __m128i a1 = full0 ? gx : _mm_mulhi_epu16(gx, weight0);
@@ -591,8 +592,8 @@ __attribute__((target("avx2"), always_inline)) inline void EightPixelsAvx2(const
 }
 
 __attribute__((target("avx2,prfchw"))) void BilinearPixelsAvx2(const BilinearPixelTables& t, std::uint32_t w0,
-                                                        std::uint32_t w1, std::size_t first, std::size_t end,
-                                                        Pixel* out) {
+                                                               std::uint32_t w1, std::size_t first, std::size_t end,
+                                                               Pixel* out) {
     const __m128i weight0 = _mm_set1_epi16(static_cast<short>(w0 & 0xFFFF));
     const __m128i weight1 = _mm_set1_epi16(static_cast<short>(w1 & 0xFFFF));
     const bool full0 = w0 == 65536;
