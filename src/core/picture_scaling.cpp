@@ -545,6 +545,81 @@ void BilinearColumns(const Pixel* row0, const Pixel* row1, const Pixel* ahead, i
 // Destination columns per stretch (a multiple of 8).
 constexpr std::size_t kBilinearStretch = 256;
 
+#if defined(BK_BILINEAR_AVX2)
+// The pixel stage for destination columns first .. end - 1 eight a step with AVX2: each
+// vpmaddwd weighs two pixels, j in the low half and j + 4 in the high one, so that the in-lane
+// packs put the eight results in order without a permute. Same arithmetic as the SSE2 stage.
+__attribute__((target("avx2"), always_inline)) inline __m256i BothHalvesAvx2(const char* bytes, std::uint32_t low,
+                                                                             std::uint32_t high) {
+    return _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bytes + low))),
+        _mm_load_si128(reinterpret_cast<const __m128i*>(bytes + high)), 1);
+}
+
+struct BilinearPixelTables {
+    const char* DifferenceBytes;
+    const char* BlendedBytes;
+    const std::uint32_t* AtDifference;
+    const std::uint32_t* AtBlended;
+    const std::uint16_t* Fraction;
+};
+
+// Columns j + i and j + i + 4 weighed with their (A, B) pairs broadcast in each half.
+__attribute__((target("avx2"), always_inline)) inline __m256i TwoPixelsAvx2(const BilinearPixelTables& t, std::size_t j,
+                                                                            __m256i weights) {
+    const __m256i d = BothHalvesAvx2(t.DifferenceBytes, t.AtDifference[j], t.AtDifference[j + 4]);
+    const __m256i v = BothHalvesAvx2(t.BlendedBytes, t.AtBlended[j], t.AtBlended[j + 4]);
+    return _mm256_srai_epi32(_mm256_add_epi32(v, _mm256_madd_epi16(d, weights)), 16);
+}
+
+__attribute__((target("avx2"), always_inline)) inline void EightPixelsAvx2(const BilinearPixelTables& t, std::size_t j,
+                                                                           __m128i weight0, __m128i weight1, bool full0,
+                                                                           bool full1, Pixel* to) {
+    const __m128i gx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.Fraction + j));
+    const __m128i upper = _mm_srai_epi16(gx, 15);
+    const __m128i a1 = full0 ? gx : _mm_mulhi_epu16(gx, weight0);
+    const __m128i b1 = full1 ? gx : _mm_mulhi_epu16(gx, weight1);
+    const __m128i a = _mm_sub_epi16(a1, _mm_and_si128(upper, weight0));
+    const __m128i b = _mm_sub_epi16(b1, _mm_and_si128(upper, weight1));
+    // (A, B) of columns j .. j + 3 in the low half, j + 4 .. j + 7 in the high one.
+    const __m256i ab = _mm256_set_m128i(_mm_unpackhi_epi16(a, b), _mm_unpacklo_epi16(a, b));
+    const __m256i low = _mm256_packs_epi32(TwoPixelsAvx2(t, j, _mm256_shuffle_epi32(ab, 0x00)),
+                                           TwoPixelsAvx2(t, j + 1, _mm256_shuffle_epi32(ab, 0x55)));
+    const __m256i high = _mm256_packs_epi32(TwoPixelsAvx2(t, j + 2, _mm256_shuffle_epi32(ab, 0xAA)),
+                                            TwoPixelsAvx2(t, j + 3, _mm256_shuffle_epi32(ab, 0xFF)));
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(kOpaque));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_or_si256(_mm256_packus_epi16(low, high), opaque));
+}
+
+__attribute__((target("avx2,prfchw"))) void BilinearPixelsAvx2(const BilinearPixelTables& t, std::uint32_t w0,
+                                                               std::uint32_t w1, std::size_t first, std::size_t end,
+                                                               Pixel* out) {
+    const __m128i weight0 = _mm_set1_epi16(static_cast<short>(w0 & 0xFFFF));
+    const __m128i weight1 = _mm_set1_epi16(static_cast<short>(w1 & 0xFFFF));
+    const bool full0 = w0 == 65536;
+    const bool full1 = w1 == 65536;
+    // A copy held in registers: the stores to `out` could otherwise alias the tables' pointers.
+    const BilinearPixelTables local = t;
+    std::size_t j = first;
+    // The destination's lines are asked for with the intent to write a few lines ahead: the
+    // destination is larger than the caches, and its stores otherwise wait for each line.
+    for (; j + 16 <= end; j += 16) {
+        _m_prefetchw(out + j + 64);
+        EightPixelsAvx2(local, j, weight0, weight1, full0, full1, out + j);
+        EightPixelsAvx2(local, j + 8, weight0, weight1, full0, full1, out + j + 8);
+    }
+    for (; j + 8 <= end; j += 8) {
+        EightPixelsAvx2(local, j, weight0, weight1, full0, full1, out + j);
+    }
+    if (j < end) {
+        alignas(32) Pixel last[8];
+        EightPixelsAvx2(local, j, weight0, weight1, full0, full1, last);
+        std::copy(last, last + (end - j), out + j);
+    }
+    _mm256_zeroupper();
+}
+#endif
+
 void BilinearSse2(const Bitmap& src, Bitmap& dst, bool wide) {
     const BilinearSteps steps = MakeBilinearSteps(src, dst);
     const int srcWidth = src.Width();
@@ -629,6 +704,14 @@ void BilinearSse2(const Bitmap& src, Bitmap& dst, bool wide) {
                 BilinearColumns<false>(row0 + lo, row1 + lo, ahead + lo, hi - lo + 1, w0, w1, blendedVectors + lo,
                                        nullptr, wide);
             }
+#if defined(BK_BILINEAR_AVX2)
+            if (wide) {
+                const BilinearPixelTables tables{differenceBytes, blendedBytes, atDifference.data(), atBlended.data(),
+                                                 fraction.data()};
+                BilinearPixelsAvx2(tables, w0, w1, first, end, out);
+                continue;
+            }
+#endif
             std::size_t j = first;
             for (; j + 8 <= end; j += 8) {
                 eight(j, out + j);

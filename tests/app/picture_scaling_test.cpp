@@ -364,6 +364,12 @@ TEST(PictureScalingBilinear, SimdAndPlainCodeGiveTheSamePixels) {
         {16, 4, 33, 9},
         {17, 5, 40, 9},
         {19, 4, 41, 8},
+        // The AVX2 pixel stage, eight destination columns a step: exactly one step, a stretch
+        // of one column after a full one, and the device picture's widths (the pairs of
+        // columns j and j + 4 then read different source columns).
+        {4, 3, 8, 6},
+        {130, 3, 257, 4},
+        {1800, 7, 2356, 9},
     };
     Bitmap probeWide(1, 1);
     const bool wide = ResampleBilinearWith(BilinearCode::kAvx2, probeWide, probeWide);
