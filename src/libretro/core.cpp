@@ -1,6 +1,7 @@
 #include "libretro/core.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <ctime>
 
@@ -30,6 +31,38 @@ std::string FileName(const std::string& path) {
     auto slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
+
+
+// The core's part of a state, after the game's own, described once for saving and loading.
+struct CoreBlockFields {
+    std::uint16_t Version = 0;
+    bool Paused = false;
+    bool PauseHeld = false;
+    std::uint32_t Units = 0;
+    std::uint32_t Phase = 0;
+    std::int32_t Countdown = 0;
+    std::uint8_t Corner = 0;
+    std::uint8_t Count = 0;  // how many of the voices are playing
+    std::array<WaveMixer::Voice, kSavedVoices> Voices{};
+
+    void Serialize(StateArchive& a) {
+        a.Field(Version);
+        a.Field(Paused);
+        a.Field(PauseHeld);
+        a.Field(Units);
+        a.Field(Phase);
+        a.Field(Countdown, -1, 20);
+        a.Field(Corner, 0, 4);
+        a.Field(Count, 0, kSavedVoices);
+        for (WaveMixer::Voice& v : Voices) {
+            auto item = static_cast<std::uint32_t>(v.Item);
+            a.Field(item);
+            a.Field(v.Position);
+            a.Field(v.Volume, 0, WaveMixer::kFullVolume);
+            v.Item = static_cast<std::int32_t>(std::min<std::uint32_t>(item, 0x7FFFFFFF));
+        }
+    }
+};
 
 }  // namespace
 
@@ -211,30 +244,22 @@ bool Core::RunFrame(const FrameInput& input, std::int64_t units) {
 
 std::vector<std::uint8_t> Core::CoreBlock() const {
     std::vector<std::uint8_t> bytes(kBlockMagic, kBlockMagic + 4);
-    StateArchive a(bytes);
-    std::uint16_t version = kBlockVersion;
-    bool paused = paused_, pauseHeld = pauseHeld_;
-    std::uint32_t units = static_cast<std::uint32_t>(units_), phase = static_cast<std::uint32_t>(stepPhase_);
-    std::int32_t countdown = directions_.Countdown;
-    std::uint8_t corner = directions_.LastCorner;
+    CoreBlockFields f;
+    f.Version = kBlockVersion;
+    f.Paused = paused_;
+    f.PauseHeld = pauseHeld_;
+    f.Units = static_cast<std::uint32_t>(units_);
+    f.Phase = static_cast<std::uint32_t>(stepPhase_);
+    f.Countdown = directions_.Countdown;
+    f.Corner = directions_.LastCorner;
+    // The newest voices, when more play than a state keeps.
     const auto& voices = mixer_.Voices();
     const std::size_t first = voices.size() > kSavedVoices ? voices.size() - kSavedVoices : 0;
-    std::uint8_t count = static_cast<std::uint8_t>(voices.size() - first);
-    a.Field(version);
-    a.Field(paused);
-    a.Field(pauseHeld);
-    a.Field(units);
-    a.Field(phase);
-    a.Field(countdown, -1, 20);
-    a.Field(corner, 0, 4);
-    a.Field(count);
-    for (std::size_t i = 0; i < kSavedVoices; ++i) {
-        WaveMixer::Voice v = first + i < voices.size() ? voices[first + i] : WaveMixer::Voice{0, 0, 0};
-        std::uint32_t item = static_cast<std::uint32_t>(v.Item);
-        a.Field(item);
-        a.Field(v.Position);
-        a.Field(v.Volume, 0, WaveMixer::kFullVolume);
-    }
+    f.Count = static_cast<std::uint8_t>(voices.size() - first);
+    std::fill(f.Voices.begin(), f.Voices.end(), WaveMixer::Voice{0, 0, 0});
+    std::copy(voices.begin() + static_cast<std::ptrdiff_t>(first), voices.end(), f.Voices.begin());
+    StateArchive a(bytes);
+    f.Serialize(a);
     return bytes;
 }
 
@@ -268,32 +293,9 @@ bool Core::LoadState(std::span<const std::uint8_t> in, std::string& error) {
         return false;
     }
     StateArchive a(block.subspan(4));
-    std::uint16_t version = 0;
-    bool paused = false, pauseHeld = false;
-    std::uint32_t units = 0, phase = 0;
-    std::int32_t countdown = 0;
-    std::uint8_t corner = 0, count = 0;
-    a.Field(version);
-    a.Field(paused);
-    a.Field(pauseHeld);
-    a.Field(units);
-    a.Field(phase);
-    a.Field(countdown, -1, 20);
-    a.Field(corner, 0, 4);
-    a.Field(count, 0, kSavedVoices);
-    std::vector<WaveMixer::Voice> voices;
-    for (std::size_t i = 0; i < kSavedVoices; ++i) {
-        std::uint32_t item = 0;
-        WaveMixer::Voice v;
-        a.Field(item);
-        a.Field(v.Position);
-        a.Field(v.Volume, 0, WaveMixer::kFullVolume);
-        v.Item = static_cast<std::int32_t>(std::min<std::uint32_t>(item, 0x7FFFFFFF));
-        if (i < count) {
-            voices.push_back(v);
-        }
-    }
-    if (a.Failed() || version != kBlockVersion || units >= kUnitsPerSample || phase >= kSamplesPerStep) {
+    CoreBlockFields f;
+    f.Serialize(a);
+    if (a.Failed() || f.Version != kBlockVersion || f.Units >= kUnitsPerSample || f.Phase >= kSamplesPerStep) {
         error = a.Failed() ? a.Error() : "the core's part of the state is damaged";
         return false;
     }
@@ -302,13 +304,13 @@ bool Core::LoadState(std::span<const std::uint8_t> in, std::string& error) {
                             sound, error)) {
         return false;
     }
-    paused_ = paused;
-    pauseHeld_ = pauseHeld;
-    units_ = units;
-    stepPhase_ = static_cast<std::int32_t>(phase);
-    directions_.Countdown = countdown;
-    directions_.LastCorner = corner;
-    mixer_.SetVoices(voices);
+    paused_ = f.Paused;
+    pauseHeld_ = f.PauseHeld;
+    units_ = f.Units;
+    stepPhase_ = static_cast<std::int32_t>(f.Phase);
+    directions_.Countdown = f.Countdown;
+    directions_.LastCorner = f.Corner;
+    mixer_.SetVoices({f.Voices.begin(), f.Voices.begin() + f.Count});
     redraw_ = true;
     PutSaveRam();
     return true;
