@@ -39,8 +39,9 @@ package: build
 	lintian --fail-on error $(BUILD)/blinkett_*.deb
 
 # The whole suite twice: a normal build, then one with AddressSanitizer and
-# UndefinedBehaviorSanitizer, where any finding fails its test.
-test: build build-asan
+# UndefinedBehaviorSanitizer, where any finding fails its test. The site is built first so
+# that the normal run also plays it in headless chromium (WebBrowser).
+test: build build-asan web
 	ctest --test-dir $(BUILD) --output-on-failure -j2
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
