@@ -377,6 +377,26 @@ std::string MainWindow::RunningGameId() const {
     return runner != nullptr ? Utf16ToUtf8(runner->Config.GameId) : std::string();
 }
 
+std::string MainWindow::DeviceButtonsJson() const {
+    std::string json = "[";
+    if (screens_ && screens_->CurrentIndex == GameScreenIndex) {
+        const GameScreen& game = GameScreenOf(*screens_);
+        for (const DeviceButton* button : game.DeviceButtons) {
+            if (!button->Visible()) {
+                continue;
+            }
+            const Rect r = button->DisplayRect();
+            const bool held = button->PressedLook() ||
+                              (button->Bit < 32 && (game.MouseMask & (ButtonMask{1} << button->Bit)) != 0);
+            json += (json.size() > 1 ? "," : "") + std::string("{\"code\":") + std::to_string(button->Code) +
+                    ",\"x\":" + std::to_string(r.Left) + ",\"y\":" + std::to_string(r.Top) +
+                    ",\"w\":" + std::to_string(r.Width()) + ",\"h\":" + std::to_string(r.Height()) +
+                    ",\"held\":" + (held ? "true" : "false") + "}";
+        }
+    }
+    return json + "]";
+}
+
 void MainWindow::PageHidden() {
     ShowingErrors([&] {
         if (screens_ && config_) {
@@ -398,6 +418,9 @@ void MainWindow::PageShown() {
 }
 
 void MainWindow::RunOnce() {
+    if (pageResized_) {
+        pageResized_ = !DesktopResized();
+    }
     ShowingErrors([&] { frameTimer_.PumpOnce(*this, 0); });
 }
 
@@ -552,6 +575,22 @@ bool MainWindow::WindowResized() {
     return true;
 }
 
+bool MainWindow::DesktopResized() {
+    if (!config_ || !screens_ || !display_->Initialized()) {
+        return true;
+    }
+    if (Loading() || LoadingScreenOf(*screens_).Busy()) {
+        return false;
+    }
+    display_->DesktopChanged();
+    const platform::DisplayMode size =
+        display_->SizeToMake({config_->ScreenWidth, config_->ScreenHeight, config_->ScreenDepth});
+    if (size.Width != display_->SurfaceWidth() || size.Height != display_->SurfaceHeight()) {
+        ShowingErrors([&] { ReinitializeDisplay(); });
+    }
+    return true;
+}
+
 bool MainWindow::PadPlaysDevice() const {
     Screen* screen = screens_ ? screens_->CurrentScreen() : nullptr;
     return screen != nullptr && screen->PadPlaysDevice();
@@ -599,6 +638,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* bk_game_id() {
     return id.c_str();
 }
 
+// The device buttons on the screen and which are held, for the page's tests (see
+// MainWindow::DeviceButtonsJson).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* bk_device_buttons() {
+    static std::string json;
+    json = webWindow != nullptr ? webWindow->DeviceButtonsJson() : std::string("[]");
+    return json.c_str();
+}
+
 // The page is hidden (another tab, the phone's home screen) or going away: everything a
 // closing program saves is saved now, the running game kept to come back on the next visit.
 extern "C" EMSCRIPTEN_KEEPALIVE void bk_page_hidden() {
@@ -618,6 +665,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void bk_page_shown() {
             webWindow->PageShown();
             return 0;
         });
+    }
+}
+
+// The page's window changed size (the page waits until the size stays).
+extern "C" EMSCRIPTEN_KEEPALIVE void bk_page_resized() {
+    if (webWindow != nullptr) {
+        webWindow->PageResized();
     }
 }
 

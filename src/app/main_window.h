@@ -57,9 +57,14 @@ public:
     bool Ended() const;
     std::string ScreenName() const;
     std::string RunningGameId() const;
+    // The device buttons the game screen shows, in back-buffer pixels, and whether each is
+    // held: [{"code":1,"x":..,"y":..,"w":..,"h":..,"held":false},...] ("[]" elsewhere).
+    std::string DeviceButtonsJson() const;
     // The page hidden or going away, and shown again (see bk_page_hidden).
     void PageHidden();
     void PageShown();
+    // The page's window changed size: the display follows once no game is being prepared.
+    void PageResized() { pageResized_ = true; }
 #endif
     // Ends the message loop (the screens' Quit, the window's close button).
     void Close();
@@ -126,6 +131,10 @@ public:
     // A window the user resized takes its new client size as ScreenWidth and ScreenHeight,
     // and the display is rebuilt for it as after a change of mode.
     bool WindowResized() override;
+    // The desktop changed size under the program (a page resized, a phone turned): the display
+    // is made anew when the same settings now give another size. False while a game's
+    // pictures are being made: ask again after them.
+    bool DesktopResized();
     // One frame at once, which leaves the arrow out (the display no longer knows the
     // pointer's place); when the pointer comes back, the next frame draws it there.
     void PointerLeft() override { FrameTick(); }
@@ -163,6 +172,9 @@ private:
     WaveList& gameSounds_;
 
     RestoreState restoreState_ = RestoreState::BeforeFirstShow;
+#ifdef __EMSCRIPTEN__
+    bool pageResized_ = false;
+#endif
 
     PackageManager& packages_;
     PictureLoader pictures_;

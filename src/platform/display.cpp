@@ -21,8 +21,7 @@ void Display::Initialize() {
         if (OnStarting) {
             OnStarting();
         }
-        DisplayMode size =
-            fullScreen_ ? ChooseFullScreenMode() : DisplayMode{controlWidth_, controlHeight_, mode_.BitCount};
+        DisplayMode size = SizeToMake(mode_);
         if (size.Width <= 0 || size.Height <= 0) {
             throw DisplayError("Display mode cannot be changed (" + std::to_string(size.Width) + "x" +
                                std::to_string(size.Height) + " " + std::to_string(size.BitCount) + "bit)");
@@ -135,7 +134,21 @@ int Display::CurrentModeIndex() {
     return index;
 }
 
-DisplayMode Display::ChooseFullScreenMode() {
+void Display::DesktopChanged() {
+    offeredRead_ = false;
+    modes_.clear();
+    modesInUse_ = {-1, -1, 0};
+}
+
+DisplayMode Display::SizeToMake(DisplayMode requested) {
+    const DisplayMode forced = ForcedSize();
+    if (forced.Width > 0 && forced.Height > 0) {
+        return {forced.Width, forced.Height, requested.BitCount};
+    }
+    return fullScreen_ ? ChooseFullScreenMode(requested) : DisplayMode{controlWidth_, controlHeight_, requested.BitCount};
+}
+
+DisplayMode Display::ChooseFullScreenMode(DisplayMode requested) {
     // Only what is offered whatever is in use: a window larger than the desktop is no size
     // to keep for full screen.
     auto offered = [this](const DisplayMode& m) {
@@ -143,8 +156,8 @@ DisplayMode Display::ChooseFullScreenMode() {
         return IsListedDepth(m.BitCount) &&
                std::find(sizes.begin(), sizes.end(), DisplayMode{m.Width, m.Height, 0}) != sizes.end();
     };
-    if (offered(mode_)) {
-        return mode_;
+    if (offered(requested)) {
+        return requested;
     }
     for (const DisplayMode& m : kFallbackModes) {
         if (offered(m)) {
@@ -154,7 +167,7 @@ DisplayMode Display::ChooseFullScreenMode() {
     // A monitor that offers none of these (a virtual display, a panel with one odd mode):
     // its own size, rather than no picture at all.
     DisplayMode desktop = DesktopSize();
-    return {desktop.Width, desktop.Height, mode_.BitCount};
+    return {desktop.Width, desktop.Height, requested.BitCount};
 }
 
 void Display::SetClipList(std::vector<Rect> rects) {

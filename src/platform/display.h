@@ -65,6 +65,12 @@ public:
     void Finalize();
     // Redraws everything after a loss (raises surfaces restored).
     void Restore();
+    // The monitor or the desktop changed size under the program (a page resized, a phone
+    // turned): the sizes offered are read again.
+    void DesktopChanged();
+    // The size Initialize would now make the back buffer for this requested mode (in full
+    // screen the same rule as Initialize; in a window the control size).
+    DisplayMode SizeToMake(DisplayMode requested);
     bool CanDraw() const { return initialized_ && !initializing_; }
     bool Initialized() const { return initialized_; }
     // Counts the initialisations: whoever shows values read from the display notices that it
@@ -133,6 +139,9 @@ public:
     // The next initialisation keeps the window where and as large as it is (its size is the
     // new control size already).
     virtual void KeepWindowAsItIs() {}
+    // A size the surface must have whatever the settings ask; none while 0 x 0. (A page held
+    // upright takes its own shape, so that the game screen can lay itself out for it.)
+    virtual DisplayMode ForcedSize() const { return {0, 0, 0}; }
 
 protected:
     // Makes the window ready for a back buffer of this size; throws DisplayError.
@@ -146,7 +155,7 @@ protected:
     DisplayMode mode_{1024, 768, 32};
 
 private:
-    DisplayMode ChooseFullScreenMode();
+    DisplayMode ChooseFullScreenMode(DisplayMode requested);
     // The sizes offered whatever is in use: the monitor's and the 4:3 sizes that fit.
     const std::vector<DisplayMode>& OfferedSizes();
 

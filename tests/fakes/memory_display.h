@@ -26,6 +26,12 @@ public:
         return !FullScreen() && UserWidth > 0 && UserHeight > 0;
     }
     void SetSystemCursorVisible(bool visible) override { systemCursorVisible = visible; }
+    DisplayMode ForcedSize() const override { return Forced; }
+    // The monitor changes under the program (the display is told with DesktopChanged).
+    void SetMonitor(std::vector<DisplayMode> monitorSizes, DisplayMode desktop) {
+        monitorSizes_ = std::move(monitorSizes);
+        desktop_ = desktop;
+    }
 
     // What the screen shows, as 0xFFRRGGBB pixels; sized with the back buffer.
     Bitmap Screen;
@@ -39,6 +45,8 @@ public:
     int UserWidth = 0;
     int UserHeight = 0;
     bool shapedFullScreen = false;
+    // The size the front end would force (a page held upright); none while 0 x 0.
+    DisplayMode Forced{0, 0, 0};
     bool systemCursorVisible = true;
 
 protected:

@@ -262,5 +262,41 @@ TEST_F(GraphicsAcceptTest, AcceptRestartsTheDisplayInTheChosenModeAndSavesIt) {
     EXPECT_TRUE(display->FullScreen());
 }
 
+// A page resized or a phone turned: the same settings give the size the rule gives for the new
+// desktop, and the display is made anew only when that differs; the settings stay as chosen.
+TEST_F(GraphicsAcceptTest, AChangedDesktopRemakesTheDisplayOnlyWhenTheSettingsNowGiveAnotherSize) {
+    WriteSettings(800, 600, 32, true);
+    Start({{1024, 768, 0}});
+    ASSERT_EQ(display->SurfaceWidth(), 800);
+    struct Step {
+        const char* What;
+        platform::DisplayMode Desktop;
+        platform::DisplayMode Forced;
+        int Width, Height;
+        bool Remade;
+    };
+    const Step steps[] = {
+        {"a larger desktop: 800 x 600 still fits", {1920, 1080, 0}, {}, 800, 600, false},
+        {"a phone held upright: no 4:3 size fits", {390, 844, 0}, {}, 390, 844, true},
+        {"the phone turned", {844, 390, 0}, {}, 844, 390, true},
+        {"a small desktop: the fallback list", {700, 500, 0}, {}, 640, 480, true},
+        {"the large desktop again: the chosen size", {1920, 1080, 0}, {}, 800, 600, true},
+        {"the front end asks for its own shape", {1920, 1080, 0}, {600, 1000, 0}, 600, 1000, true},
+        {"and no more", {1920, 1080, 0}, {}, 800, 600, true},
+    };
+    for (const Step& step : steps) {
+        const auto generation = display->Generation();
+        display->SetMonitor({step.Desktop}, step.Desktop);
+        display->Forced = step.Forced;
+        ASSERT_TRUE(window->DesktopResized()) << step.What;
+        EXPECT_EQ(display->SurfaceWidth(), step.Width) << step.What;
+        EXPECT_EQ(display->SurfaceHeight(), step.Height) << step.What;
+        EXPECT_EQ(display->Generation() != generation, step.Remade) << step.What;
+        EXPECT_EQ(window->Config()->ScreenWidth, 800) << step.What;
+        EXPECT_EQ(window->Config()->ScreenHeight, 600) << step.What;
+        window->FrameTick();
+    }
+}
+
 }  // namespace
 }  // namespace bk

@@ -3,8 +3,9 @@
 // Checks, as a new visitor meets it: the intro on the canvas is the intro picture at the
 // canvas' size; a click leads to the game selection; Enter shows the first game's device;
 // holding A starts game A; Z (the LCD view, a setting saved at once) survives a reload; a tap
-// on a touch screen leads to the game selection too; Enter then brings back the game left
-// at the reload, paused as it was; no error on the page's console. Prints the time from navigation to the intro.
+// on a touch screen leads to the game selection too; a game controller's A (the browser's
+// gamepad API) then brings back the game left at the reload, paused as it was; the display
+// follows the page's size (upright: the page's own shape); no error on the page's console. Prints the time from navigation to the intro.
 //
 // Usage: node --experimental-websocket browser_test.mjs SITE-DIR PICTURE-DIR WORK-DIR [FIRST-GAME]
 //   PICTURE-DIR holds intro.bmp, the package's intro picture (browser_test.sh takes it out with
@@ -195,6 +196,26 @@ async function shot(name) {
     fs.writeFileSync(path.join(process.env.BK_WEB_SHOTS, name + '.png'), Buffer.from(data, 'base64'));
 }
 
+// Two fingers on two of the device buttons the screen shows: both are held at once, and
+// let go when the fingers leave.
+const deviceButtons = "JSON.parse(UTF8ToString(Module._bk_device_buttons()))";
+async function twoFingers(what) {
+    const buttons = await evaluate(deviceButtons);
+    if (buttons.length < 2) fail(`${what}: fewer than two device buttons show (${buttons.length})`);
+    const [left, top, sx, sy] = await evaluate(`(() => { const c = document.getElementById('canvas');
+        const r = c.getBoundingClientRect(); return [r.left, r.top, r.width / c.width, r.height / c.height]; })()`);
+    const at = (b, id) => ({ x: left + (b.x + b.w / 2) * sx, y: top + (b.y + b.h / 2) * sy, id });
+    const one = at(buttons[0], 1), two = at(buttons[buttons.length - 1], 2);
+    await page('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [one] });
+    await page('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [one, two] });
+    await until(`${what}: two fingers do not hold two buttons`,
+                `${deviceButtons}.filter((b) => b.held).length === 2`, 5);
+    await page('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await until(`${what}: the buttons stay held after the fingers left`,
+                `${deviceButtons}.filter((b) => b.held).length === 0`, 5);
+    console.log(`${what}: two fingers hold two device buttons at once`);
+}
+
 let code = 0;
 try {
     // A new visitor: the intro, in good time.
@@ -274,6 +295,10 @@ try {
     console.log(`game A: ${frame[0]} frames in 3 s, ${(frame[1] * 1000).toFixed(0)} µs each on average`);
     await shot('gameA');
 
+    // A touch screen: each finger holds the device button under it.
+    await page('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+    await twoFingers('on the device');
+
     // Z shows the LCD alone, a setting saved at once; after a reload it is still chosen.
     const settings = "(() => { try { return FS.readFile('/home/web_user/.config/blinkett/BKConfig.cfg', {encoding: 'utf8'}); } catch (e) { return ''; } })()";
     const before = await evaluate(settings);
@@ -301,10 +326,32 @@ try {
     await until('no game selection after a tap', screenName + " === 'GameSelection'");
     console.log('game selection after a tap');
 
+    // A game controller through the browser's gamepad API: its A button is Enter in the menus.
+    // The page gets a pad of the standard layout that this test holds the buttons of.
+    await evaluate(`(() => {
+        const buttons = Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 }));
+        const pad = { id: 'Test pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard',
+                      timestamp: performance.now(), axes: [0, 0, 0, 0], buttons };
+        window.bkPad = {
+            hold(button, down) {
+                buttons[button] = { pressed: down, touched: down, value: down ? 1 : 0 };
+                pad.timestamp = performance.now();
+            },
+        };
+        navigator.getGamepads = () => [pad, null, null, null];
+        const event = new Event('gamepadconnected');
+        Object.defineProperty(event, 'gamepad', { value: pad });
+        window.dispatchEvent(event);
+        return true;
+    })()`);
+    await sleep(300);
     // The same game again: as it was left (paused, in the LCD view), not started anew.
     await evaluate(helpers);
-    await press('Enter');
-    await until('Enter did not start the game again', screenName + " === 'Game'");
+    await evaluate('bkPad.hold(0, true)');
+    await sleep(150);
+    await evaluate('bkPad.hold(0, false)');
+    await until("the pad's A did not start the game again", screenName + " === 'Game'");
+    console.log("the pad's A starts the selected game");
     await sleep(1000);
     const resumed = await evaluate(`(async () => bkTest.difference(bkTest.pixels(),
         await bkTest.picture(${JSON.stringify(left)}, ${w}, ${h})))()`);
@@ -313,6 +360,18 @@ try {
     // segment lit, 0.5 and more.)
     if (!(resumed < 0.03)) fail(`the game left was not there again on the next visit (difference ${resumed})`);
     console.log(`the game left is there again after the reload (difference ${resumed.toFixed(4)})`);
+    // The page resized: a phone held upright makes the display anew in the page's own shape;
+    // turned, and on the desktop again, the chosen 4:3 size comes back, scaled to fit.
+    const canvasSize = "(() => { const c = document.getElementById('canvas'); return c.width + 'x' + c.height; })()";
+    const sizes = [[390, 844, true, '390x844'], [844, 390, true, `${w}x${h}`], [1024, 768, false, `${w}x${h}`]];
+    for (const [pageWidth, pageHeight, mobile, expected] of sizes) {
+        await page('Emulation.setDeviceMetricsOverride', { width: pageWidth, height: pageHeight, deviceScaleFactor: 1, mobile });
+        await until(`a ${pageWidth} x ${pageHeight} page did not make the display ${expected}`,
+                    `${canvasSize} === '${expected}' && ${screenName} === 'Game'`, 10);
+        await sleep(500);
+        console.log(`a ${pageWidth} x ${pageHeight} page shows the game at ${expected}`);
+        await shot(`page-${pageWidth}x${pageHeight}`);
+    }
     // Esc to the selection, Esc to the exit screen, Enter to leave: the page says so.
     await press('Escape');
     await until('Esc did not lead back to the selection', screenName + " === 'GameSelection'");

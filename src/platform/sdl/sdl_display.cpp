@@ -3,6 +3,10 @@
 // and shows the back buffer scaled to fit, with black bars, so the monitor never switches.
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -18,8 +22,20 @@ namespace {
 
 #ifdef __EMSCRIPTEN__
 constexpr bool kInPage = true;
+
+// The page's window in pixels: its CSS size times the screen's density, at most two pixels a
+// point (a phone's three would triple the drawing for little to see).
+DisplayMode PageSize() {
+    const int width = EM_ASM_INT({ return Math.round(window.innerWidth * Math.min(window.devicePixelRatio || 1, 2)); });
+    const int height = EM_ASM_INT({ return Math.round(window.innerHeight * Math.min(window.devicePixelRatio || 1, 2)); });
+    return {std::max(width, 1), std::max(height, 1), 0};
+}
 #else
 constexpr bool kInPage = false;
+
+DisplayMode PageSize() {
+    return {0, 0, 0};
+}
 #endif
 
 class SdlDisplay : public Display {
@@ -165,6 +181,16 @@ public:
 
     void KeepWindowAsItIs() override { keepWindow_ = true; }
 
+    DisplayMode ForcedSize() const override {
+        if (kInPage) {
+            const DisplayMode page = PageSize();
+            if (page.Height > page.Width) {
+                return page;
+            }
+        }
+        return {0, 0, 0};
+    }
+
     void SetSystemCursorVisible(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
 
     void SetIcon(const Bitmap& icon) override {
@@ -257,6 +283,16 @@ protected:
 
     std::vector<DisplayMode> MonitorSizes() const override {
         std::vector<DisplayMode> sizes;
+        if (kInPage) {
+            // The page scales the canvas to its window, so a wide page keeps any 4:3 size the
+            // settings name; an upright one takes its own shape (ForcedSize).
+            const DisplayMode page = PageSize();
+            sizes.push_back(page);
+            if (page.Width >= page.Height) {
+                sizes.insert(sizes.end(), std::begin(kFourByThreeSizes), std::end(kFourByThreeSizes));
+            }
+            return sizes;
+        }
         int display = std::max(SDL_GetWindowDisplayIndex(window_.get()), 0);
         int count = SDL_GetNumDisplayModes(display);
         for (int i = 0; i < count; ++i) {
@@ -272,6 +308,9 @@ protected:
     }
 
     DisplayMode DesktopSize() const override {
+        if (kInPage) {
+            return PageSize();
+        }
         SDL_DisplayMode m;
         int display = std::max(SDL_GetWindowDisplayIndex(window_.get()), 0);
         if (SDL_GetDesktopDisplayMode(display, &m) != 0) {
