@@ -304,6 +304,8 @@ try {
     const before = await evaluate(settings);
     await press('z');
     const after = await until('Z did not save the settings', `(() => { const s = ${settings}; return s !== ${JSON.stringify(before)} ? s : ''; })()`);
+    // The first switch makes the LCD view's pictures on the loading screen.
+    await until('the LCD view did not show after Z', screenName + " === 'Game'", 20);
     await sleep(1000);  // the page copies the files into IndexedDB
     // The game as the player leaves it: it must be there again on the next visit.
     await sleep(300);
@@ -363,14 +365,19 @@ try {
     // The page resized: a phone held upright makes the display anew in the page's own shape;
     // turned, and on the desktop again, the chosen 4:3 size comes back, scaled to fit.
     const canvasSize = "(() => { const c = document.getElementById('canvas'); return c.width + 'x' + c.height; })()";
-    const sizes = [[390, 844, true, '390x844'], [844, 390, true, `${w}x${h}`], [1024, 768, false, `${w}x${h}`]];
-    for (const [pageWidth, pageHeight, mobile, expected] of sizes) {
-        await page('Emulation.setDeviceMetricsOverride', { width: pageWidth, height: pageHeight, deviceScaleFactor: 1, mobile });
-        await until(`a ${pageWidth} x ${pageHeight} page did not make the display ${expected}`,
-                    `${canvasSize} === '${expected}' && ${screenName} === 'Game'`, 10);
+    // (A screen of three pixels a point gets two.)
+    const sizes = [[390, 844, 1, true, '390x844'], [414, 896, 3, true, '828x1792'], [896, 414, 3, true, `${w}x${h}`],
+                   [1024, 768, 1, false, `${w}x${h}`]];
+    for (const [pageWidth, pageHeight, density, mobile, expected] of sizes) {
+        await page('Emulation.setDeviceMetricsOverride', { width: pageWidth, height: pageHeight, deviceScaleFactor: density, mobile });
+        let now = '';
+        for (let end = Date.now() + 10000; Date.now() < end && now !== expected + ' Game'; await sleep(100)) {
+            now = await evaluate(`${canvasSize} + ' ' + ${screenName}`);
+        }
+        if (now !== expected + ' Game') fail(`a ${pageWidth} x ${pageHeight} page did not make the display ${expected} (${now})`);
         await sleep(500);
-        console.log(`a ${pageWidth} x ${pageHeight} page shows the game at ${expected}`);
-        await shot(`page-${pageWidth}x${pageHeight}`);
+        console.log(`a ${pageWidth} x ${pageHeight} page (${density} pixels a point) shows the game at ${expected}`);
+        await shot(`page-${pageWidth}x${pageHeight}-${density}`);
     }
     // Esc to the selection, Esc to the exit screen, Enter to leave: the page says so.
     await press('Escape');

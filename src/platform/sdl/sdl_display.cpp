@@ -53,8 +53,10 @@ public:
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             throw DisplayError("no X11 or Wayland display answered");
         }
+        // In a page the canvas is sized in pixels by us (see PageSize) and scaled by the page,
+        // so SDL's own density handling, which rounds the canvas to whole points, stays off.
         window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
-                                       SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI));
+                                       SDL_WINDOW_HIDDEN | (kInPage ? 0 : SDL_WINDOW_ALLOW_HIGHDPI)));
         if (!window_) {
             std::string reason = SDL_GetError();
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
