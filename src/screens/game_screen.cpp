@@ -154,7 +154,8 @@ PortraitPlaces PlacePortrait(std::int32_t width, std::int32_t height, const Rect
     for (std::int32_t i = 0; i < 3; ++i) {
         p.Commands[i] = cell(i, 3, y, rowHeight, gap);
     }
-    y += rowHeight + gap;
+    // A wider gap keeps a finger meant for Game A off Back.
+    y += rowHeight + 2 * gap;
 
     // The function buttons in the table's order, then those without a cell in the description's.
     std::vector<std::size_t> functions;

@@ -58,7 +58,9 @@ void DrawTouchButton(ScreenManager& manager, const Rect& place, std::u16string_v
                 radius - edge, colours.Face);
     const std::int32_t pad = std::max(edge + 2, radius / 2);
     const std::u16string text = canvas.FitText(label, place.Width() - 2 * pad);
-    const std::int32_t y = place.Top + (place.Height() - canvas.GlyphHeight()) / 2;
+    // The font's cells leave room above the capitals for accents: centred on the cell, a label
+    // sits low, so it goes up by a fifth of the cell.
+    const std::int32_t y = place.Top + (place.Height() - canvas.GlyphHeight()) / 2 - canvas.GlyphHeight() / 5;
     canvas.DrawTextCentered(place.Left, place.Right, y, text, look == TouchLook::Pressed);
 }
 
