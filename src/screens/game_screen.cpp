@@ -125,11 +125,12 @@ struct PortraitPlaces {
     std::vector<Rect> Buttons;  // by the device button's index
 };
 
-// Below the LCD and the notice band, from the top: a row of the three commands (out of the way
-// of the thumbs), the device's function buttons (Game A, Game B, Time, Alarm, Reset) in as few
-// rows as their names allow, and at the bottom, where the thumbs rest, the movement buttons as
-// a pad of two columns with a row for each of up, level and down that the game has. A button
-// the program has no cell for, or a second one for the same cell, joins the function buttons.
+// Below the LCD and the notice band: a row of the three commands (out of the way of the
+// thumbs); at the bottom, where the thumbs rest, the movement buttons as a pad of two columns
+// with a row for each of up, level and down that the game has; and above the pad the device's
+// function buttons (Game A, Game B, Time, Alarm, Reset) in as few rows as their names allow.
+// A button the program has no cell for, or a second one for the same cell, joins the function
+// buttons.
 PortraitPlaces PlacePortrait(std::int32_t width, std::int32_t height, const Rect& lcd, std::int32_t lineHeight,
                              const std::vector<std::uint16_t>& codes, const std::vector<std::int32_t>& nameWidths) {
     PortraitPlaces p;
@@ -176,24 +177,25 @@ PortraitPlaces PlacePortrait(std::int32_t width, std::int32_t height, const Rect
         }
     }
 
-    if (!functions.empty()) {
-        const auto n = static_cast<std::int32_t>(functions.size());
+    // The function buttons' rows: how many, and how many buttons in each.
+    const auto n = static_cast<std::int32_t>(functions.size());
+    std::int32_t columns = 1;
+    std::int32_t functionRows = 0;
+    if (n > 0) {
         std::int32_t widest = 0;
         for (std::size_t i : functions) {
             widest = std::max(widest, nameWidths[i]);
         }
-        std::int32_t columns = std::clamp((areaWidth + gap) / (widest + 2 * pad + gap), 1, n);
-        const std::int32_t rows = (n + columns - 1) / columns;
-        columns = (n + rows - 1) / rows;  // the rows as even as they can be
-        for (std::int32_t k = 0; k < n; ++k) {
-            const std::int32_t row = k / columns;
-            const std::int32_t inRow = std::min(columns, n - row * columns);
-            p.Buttons[functions[static_cast<std::size_t>(k)]] =
-                cell(k % columns, inRow, y + row * (rowHeight + gap), rowHeight, gap);
-        }
-        y += rows * (rowHeight + gap);
+        columns = std::clamp((areaWidth + gap) / (widest + 2 * pad + gap), 1, n);
+        functionRows = (n + columns - 1) / columns;
+        columns = (n + functionRows - 1) / functionRows;  // the rows as even as they can be
     }
+    const std::int32_t functionsHeight = functionRows * (rowHeight + gap);
 
+    // The pad stands on the bottom margin, as tall as the room under the function rows allows
+    // but no taller than wide; the function rows go right above it, within reach of the thumbs,
+    // and what room is left stays between them and the commands.
+    std::int32_t top = bottom + gap;
     if (!movements.empty()) {
         std::int32_t rowOf[3] = {-1, -1, -1};
         std::int32_t rows = 0;
@@ -205,14 +207,20 @@ PortraitPlaces PlacePortrait(std::int32_t width, std::int32_t height, const Rect
         // The two thumbs' columns stand further apart than the other buttons.
         const std::int32_t columnGap = 2 * gap;
         const std::int32_t columnWidth = (areaWidth - columnGap) / 2;
-        // As tall as the room allows, but not taller than wide; standing on the bottom margin.
         const std::int32_t cellHeight =
-            std::clamp((bottom - y - (rows - 1) * gap) / rows, 0, std::max(columnWidth, 0));
-        const std::int32_t top = bottom - rows * cellHeight - (rows - 1) * gap;
+            std::clamp((bottom - y - functionsHeight - (rows - 1) * gap) / rows, 0, std::max(columnWidth, 0));
+        top = bottom - rows * cellHeight - (rows - 1) * gap;
         for (std::size_t i : movements) {
             const TouchSlot& slot = kTouchSlots[SlotOf(codes[i])];
             p.Buttons[i] = cell(slot.PadColumn, 2, top + rowOf[slot.PadRow] * (cellHeight + gap), cellHeight, columnGap);
         }
+    }
+    const std::int32_t functionsTop = std::max(y, top - functionsHeight);
+    for (std::int32_t k = 0; k < n; ++k) {
+        const std::int32_t row = k / columns;
+        const std::int32_t inRow = std::min(columns, n - row * columns);
+        p.Buttons[functions[static_cast<std::size_t>(k)]] =
+            cell(k % columns, inRow, functionsTop + row * (rowHeight + gap), rowHeight, gap);
     }
     return p;
 }
