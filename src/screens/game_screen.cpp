@@ -65,9 +65,9 @@ struct TouchSlot {
     std::int8_t PadColumn;    // 0 left, 1 right
 };
 constexpr TouchSlot kTouchSlots[] = {
-    {1, u"SGameA", -1, 0},      {2, u"SGameB", -1, 0},      {3, u"STime", -1, 0},  {4, u"SAlarm", -1, 0},
-    {5, u"SReset", -1, 0},      {10, u"SUpLeft", 0, 0},     {11, u"SUpRight", 0, 1}, {6, u"SLeft", 1, 0},
-    {7, u"SRight", 1, 1},       {12, u"SDownLeft", 2, 0},   {13, u"SDownRight", 2, 1},
+    {1, u"SGameA", -1, 0}, {2, u"SGameB", -1, 0},    {3, u"STime", -1, 0},      {4, u"SAlarm", -1, 0},
+    {5, u"SReset", -1, 0}, {10, u"SUpLeft", 0, 0},   {11, u"SUpRight", 0, 1},   {6, u"SLeft", 1, 0},
+    {7, u"SRight", 1, 1},  {12, u"SDownLeft", 2, 0}, {13, u"SDownRight", 2, 1},
 };
 constexpr std::size_t kNoSlot = std::size(kTouchSlots);
 
@@ -212,7 +212,8 @@ PortraitPlaces PlacePortrait(std::int32_t width, std::int32_t height, const Rect
         top = bottom - rows * cellHeight - (rows - 1) * gap;
         for (std::size_t i : movements) {
             const TouchSlot& slot = kTouchSlots[SlotOf(codes[i])];
-            p.Buttons[i] = cell(slot.PadColumn, 2, top + rowOf[slot.PadRow] * (cellHeight + gap), cellHeight, columnGap);
+            p.Buttons[i] =
+                cell(slot.PadColumn, 2, top + rowOf[slot.PadRow] * (cellHeight + gap), cellHeight, columnGap);
         }
     }
     const std::int32_t functionsTop = std::max(y, top - functionsHeight);
@@ -335,8 +336,7 @@ GameScreen::GameScreen(ScreenManager& m)
                                     m.Pictures.GameA0, 176, 0)),
       GameBButton(Make<ImageButton>([this](Widget&) { OneShotMask = ButtonGameB; }, m.Pictures.GameB1,
                                     m.Pictures.GameB0, 336, 0)),
-      PauseButton(Make<ImageButton>([this](Widget&) { TogglePause(); }, m.Pictures.Pause1, m.Pictures.Pause0, 496,
-                                    0)),
+      PauseButton(Make<ImageButton>([this](Widget&) { TogglePause(); }, m.Pictures.Pause1, m.Pictures.Pause0, 496, 0)),
       BackTouchButton(Make<TouchButton>([this](Widget&) { Manager().ShowGameSelection(); }, u"SButtonBack")),
       PauseTouchButton(Make<TouchButton>([this](Widget&) { TogglePause(); }, u"SButtonPause")),
       DeviceViewTouchButton(Make<TouchButton>([this](Widget&) { SwitchView(); }, u"SViewDevice")) {

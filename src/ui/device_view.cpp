@@ -84,8 +84,8 @@ void DeviceView::BeginLcdPictures() {
     if (lcd_.IsEmpty() || area.IsEmpty()) {
         return;  // nothing to show: the caller's black
     }
-    lcdScale_ = std::min(static_cast<double>(area.Width()) / lcd_.Width(),
-                         static_cast<double>(area.Height()) / lcd_.Height());
+    lcdScale_ =
+        std::min(static_cast<double>(area.Width()) / lcd_.Width(), static_cast<double>(area.Height()) / lcd_.Height());
     const auto w = std::max<std::int32_t>(1, static_cast<std::int32_t>(std::lround(lcd_.Width() * lcdScale_)));
     const auto h = std::max<std::int32_t>(1, static_cast<std::int32_t>(std::lround(lcd_.Height() * lcdScale_)));
     const std::int32_t left = area.Left + (area.Width() - w) / 2;

@@ -54,8 +54,8 @@ void DrawTouchButton(ScreenManager& manager, const Rect& place, std::u16string_v
     const std::int32_t radius = std::min(shortSide / 5, 14);
     const std::int32_t edge = shortSide >= 24 ? 2 : 1;
     FillRounded(canvas, place, radius, colours.Edge);
-    FillRounded(canvas, {place.Left + edge, place.Top + edge, place.Right - edge, place.Bottom - edge},
-                radius - edge, colours.Face);
+    FillRounded(canvas, {place.Left + edge, place.Top + edge, place.Right - edge, place.Bottom - edge}, radius - edge,
+                colours.Face);
     const std::int32_t pad = std::max(edge + 2, radius / 2);
     const std::u16string text = canvas.FitText(label, place.Width() - 2 * pad);
     // The font's cells leave room above the capitals for accents: centred on the cell, a label
@@ -81,7 +81,7 @@ void TouchButton::SetPlace(const Rect& place) {
 
 void TouchButton::Paint() {
     const bool lit = IsLit();
-    const TouchLook look = held_ || lit                    ? TouchLook::Pressed
+    const TouchLook look = held_ || lit                     ? TouchLook::Pressed
                            : Owner().ActiveWidget() == this ? TouchLook::Hovered
                                                             : TouchLook::Normal;
     ScreenManager& m = Manager();
