@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <ctime>
+#include <iterator>
+#include <numeric>
 #include <string>
 #include <utility>
 
@@ -54,6 +56,176 @@ bool PlaysDevice(const Settings& s, VirtualKey key) {
     return false;
 }
 
+// The device's buttons in the portrait LCD view, by code: the name the controls page gives each,
+// and its cell in the two-column pad of movement buttons, left column for the left thumb.
+struct TouchSlot {
+    std::uint16_t Code;       // the button's code in the game's description
+    const char16_t* LabelId;  // the text id of its name
+    std::int8_t PadRow;       // 0 up, 1 level, 2 down; -1: a function button in the smaller rows
+    std::int8_t PadColumn;    // 0 left, 1 right
+};
+constexpr TouchSlot kTouchSlots[] = {
+    {1, u"SGameA", -1, 0}, {2, u"SGameB", -1, 0},    {3, u"STime", -1, 0},      {4, u"SAlarm", -1, 0},
+    {5, u"SReset", -1, 0}, {10, u"SUpLeft", 0, 0},   {11, u"SUpRight", 0, 1},   {6, u"SLeft", 1, 0},
+    {7, u"SRight", 1, 1},  {12, u"SDownLeft", 2, 0}, {13, u"SDownRight", 2, 1},
+};
+constexpr std::size_t kNoSlot = std::size(kTouchSlots);
+
+std::size_t SlotOf(std::uint16_t code) {
+    for (std::size_t i = 0; i < std::size(kTouchSlots); ++i) {
+        if (kTouchSlots[i].Code == code) {
+            return i;
+        }
+    }
+    return kNoSlot;
+}
+
+// A settings label as a button's name: "Game A: " is "Game A".
+std::u16string NameOf(std::u16string_view label) {
+    std::u16string name = TrimSpaces(label);
+    if (!name.empty() && name.back() == u':') {
+        name.pop_back();
+        name = TrimSpaces(name);
+    }
+    return name;
+}
+
+// The portrait LCD view's margin around the LCD and the buttons, and between buttons.
+std::int32_t PortraitMargin(std::int32_t width) {
+    return std::max(4, width / 48);
+}
+
+// The LCD's place in the portrait LCD view: the width of the display less the margins, the
+// LCD's shape kept, at the top; never more than half the height, which the buttons need.
+Rect PortraitLcdPlaceFor(const GameConfig* config, std::int32_t width, std::int32_t height) {
+    const std::int32_t margin = PortraitMargin(width);
+    const Rect lcd = config != nullptr ? LcdViewRect(*config) : Rect{};
+    const std::int32_t maxHeight = std::max(1, height / 2 - margin);
+    std::int32_t w = std::max(1, width - 2 * margin);
+    std::int32_t h = std::min(maxHeight, w / 2);
+    if (!lcd.IsEmpty()) {
+        h = std::max(1, MulDiv(w, lcd.Height(), lcd.Width()));
+        if (h > maxHeight) {
+            h = maxHeight;
+            w = std::max(1, MulDiv(h, lcd.Width(), lcd.Height()));
+        }
+    }
+    const std::int32_t left = (width - w) / 2;
+    return {left, margin, left + w, margin + h};
+}
+
+// The band under the LCD where notices show in the portrait LCD view.
+Rect PortraitNoticeBand(const Rect& lcd, std::int32_t width, std::int32_t lineHeight) {
+    return {0, lcd.Bottom, width, lcd.Bottom + lineHeight + PortraitMargin(width)};
+}
+
+// Where the portrait LCD view puts its buttons, in back-buffer pixels.
+struct PortraitPlaces {
+    Rect Commands[3];           // Back, Pause, the device view
+    std::vector<Rect> Buttons;  // by the device button's index
+};
+
+// Below the LCD and the notice band: a row of the three commands (out of the way of the
+// thumbs); at the bottom, where the thumbs rest, the movement buttons as a pad of two columns
+// with a row for each of up, level and down that the game has; and above the pad the device's
+// function buttons (Game A, Game B, Time, Alarm, Reset) in as few rows as their names allow.
+// A button the program has no cell for, or a second one for the same cell, joins the function
+// buttons.
+PortraitPlaces PlacePortrait(std::int32_t width, std::int32_t height, const Rect& lcd, std::int32_t lineHeight,
+                             const std::vector<std::uint16_t>& codes, const std::vector<std::int32_t>& nameWidths) {
+    PortraitPlaces p;
+    p.Buttons.resize(codes.size());
+    const std::int32_t margin = PortraitMargin(width);
+    const std::int32_t gap = margin;
+    const std::int32_t pad = std::max(4, lineHeight / 4);
+    const std::int32_t rowHeight = std::max(lineHeight + 2 * pad, height * 6 / 100);
+    const std::int32_t left = margin;
+    const std::int32_t areaWidth = std::max(width - 2 * margin, 0);
+    const std::int32_t bottom = height - margin;
+    // Cell i of `count` across the area, `between` apart; the divisions spread the remainder.
+    auto cell = [&](std::int32_t i, std::int32_t count, std::int32_t top, std::int32_t cellHeight,
+                    std::int32_t between) {
+        const std::int64_t span = std::int64_t{areaWidth} + between;
+        const auto x0 = static_cast<std::int32_t>(left + span * i / count);
+        const auto x1 = static_cast<std::int32_t>(left + span * (i + 1) / count - between);
+        return Rect{x0, top, std::max(x0, x1), top + std::max(cellHeight, 0)};
+    };
+
+    std::int32_t y = PortraitNoticeBand(lcd, width, lineHeight).Bottom;
+    for (std::int32_t i = 0; i < 3; ++i) {
+        p.Commands[i] = cell(i, 3, y, rowHeight, gap);
+    }
+    // A wider gap keeps a finger meant for Game A off Back.
+    y += rowHeight + 2 * gap;
+
+    // The function buttons in the table's order, then those without a cell in the description's.
+    std::vector<std::size_t> functions;
+    std::vector<std::size_t> movements;
+    bool taken[3][2] = {};
+    std::vector<std::size_t> order(codes.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return SlotOf(codes[a]) < SlotOf(codes[b]); });
+    for (std::size_t i : order) {
+        const std::size_t slot = SlotOf(codes[i]);
+        if (slot != kNoSlot && kTouchSlots[slot].PadRow >= 0 &&
+            !taken[kTouchSlots[slot].PadRow][kTouchSlots[slot].PadColumn]) {
+            taken[kTouchSlots[slot].PadRow][kTouchSlots[slot].PadColumn] = true;
+            movements.push_back(i);
+        } else {
+            functions.push_back(i);
+        }
+    }
+
+    // The function buttons' rows: how many, and how many buttons in each.
+    const auto n = static_cast<std::int32_t>(functions.size());
+    std::int32_t columns = 1;
+    std::int32_t functionRows = 0;
+    if (n > 0) {
+        std::int32_t widest = 0;
+        for (std::size_t i : functions) {
+            widest = std::max(widest, nameWidths[i]);
+        }
+        columns = std::clamp((areaWidth + gap) / (widest + 2 * pad + gap), 1, n);
+        functionRows = (n + columns - 1) / columns;
+        columns = (n + functionRows - 1) / functionRows;  // the rows as even as they can be
+    }
+    const std::int32_t functionsHeight = functionRows * (rowHeight + gap);
+
+    // The pad stands on the bottom margin, as tall as the room under the function rows allows
+    // but no taller than wide; the function rows go right above it, within reach of the thumbs,
+    // and what room is left stays between them and the commands.
+    std::int32_t top = bottom + gap;
+    if (!movements.empty()) {
+        std::int32_t rowOf[3] = {-1, -1, -1};
+        std::int32_t rows = 0;
+        for (std::int32_t r = 0; r < 3; ++r) {
+            if (taken[r][0] || taken[r][1]) {
+                rowOf[r] = rows++;
+            }
+        }
+        // The two thumbs' columns stand further apart than the other buttons.
+        const std::int32_t columnGap = 2 * gap;
+        const std::int32_t columnWidth = (areaWidth - columnGap) / 2;
+        const std::int32_t cellHeight =
+            std::clamp((bottom - y - functionsHeight - (rows - 1) * gap) / rows, 0, std::max(columnWidth, 0));
+        top = bottom - rows * cellHeight - (rows - 1) * gap;
+        for (std::size_t i : movements) {
+            const TouchSlot& slot = kTouchSlots[SlotOf(codes[i])];
+            p.Buttons[i] =
+                cell(slot.PadColumn, 2, top + rowOf[slot.PadRow] * (cellHeight + gap), cellHeight, columnGap);
+        }
+    }
+    const std::int32_t functionsTop = std::max(y, top - functionsHeight);
+    for (std::int32_t k = 0; k < n; ++k) {
+        const std::int32_t row = k / columns;
+        const std::int32_t inRow = std::min(columns, n - row * columns);
+        p.Buttons[functions[static_cast<std::size_t>(k)]] =
+            cell(k % columns, inRow, functionsTop + row * (rowHeight + gap), rowHeight, gap);
+    }
+    return p;
+}
+
 }  // namespace
 
 DeviceButton::DeviceButton(Screen& screen, GameScreen& game, std::uint16_t code, std::int32_t left, std::int32_t top,
@@ -68,7 +240,29 @@ bool DeviceButton::PressedLook() const {
            ((game_.KeyboardMask | game_.PadMask | game_.AutoplayMask | game_.TouchMask) & (ButtonMask{1} << Bit)) != 0;
 }
 
+bool DeviceButton::HeldLook() const {
+    return PressedLook() || (Bit < 32 && (game_.MouseMask & (ButtonMask{1} << Bit)) != 0);
+}
+
+std::u16string DeviceButton::Label() const {
+    if (LabelId.empty()) {
+        return Utf8ToUtf16(std::to_string(Code));
+    }
+    return NameOf(Manager().LocalText(LabelId));
+}
+
+Rect DeviceButton::DisplayRect() const {
+    return OnTouchLayout ? TouchPlace : Widget::DisplayRect();
+}
+
 void DeviceButton::Paint() {
+    if (OnTouchLayout) {
+        const TouchLook look = HeldLook()                       ? TouchLook::Pressed
+                               : Owner().ActiveWidget() == this ? TouchLook::Hovered
+                                                                : TouchLook::Normal;
+        DrawTouchButton(Manager(), TouchPlace, Label(), look);
+        return;
+    }
     if (Owner().ActiveWidget() != this && !PressedLook()) {
         return;
     }
@@ -125,7 +319,8 @@ void GameScreen::TouchesChanged(const std::vector<platform::TouchPoint>& fingers
 }
 
 void DeviceButton::ReportDirty() {
-    std::uint8_t pressed = PressedLook() ? 1 : 0;
+    // The mouse's hold counts too: the touch buttons show it (on the device it shows as hover).
+    std::uint8_t pressed = HeldLook() ? 1 : 0;
     if (pressed != ShownPressed) {
         ShownPressed = pressed;
         Invalidate();
@@ -141,12 +336,18 @@ GameScreen::GameScreen(ScreenManager& m)
                                     m.Pictures.GameA0, 176, 0)),
       GameBButton(Make<ImageButton>([this](Widget&) { OneShotMask = ButtonGameB; }, m.Pictures.GameB1,
                                     m.Pictures.GameB0, 336, 0)),
-      PauseButton(Make<ImageButton>(
-          [this](Widget&) {
-              Paused = !Paused;
-              PauseButton.Invalidate();
-          },
-          m.Pictures.Pause1, m.Pictures.Pause0, 496, 0)) {}
+      PauseButton(Make<ImageButton>([this](Widget&) { TogglePause(); }, m.Pictures.Pause1, m.Pictures.Pause0, 496, 0)),
+      BackTouchButton(Make<TouchButton>([this](Widget&) { Manager().ShowGameSelection(); }, u"SButtonBack")),
+      PauseTouchButton(Make<TouchButton>([this](Widget&) { TogglePause(); }, u"SButtonPause")),
+      DeviceViewTouchButton(Make<TouchButton>([this](Widget&) { SwitchView(); }, u"SViewDevice")) {
+    PauseTouchButton.Lit = [this] { return Paused; };
+    PauseTouchButton.LitLabelId = u"SButtonPaused";
+}
+
+void GameScreen::TogglePause() {
+    Paused = !Paused;
+    PauseButton.Invalidate();
+}
 
 GameScreen::~GameScreen() {
     SetActiveWidget(nullptr);
@@ -158,6 +359,16 @@ GameScreen::~GameScreen() {
 
 std::size_t GameScreen::ShownView() const {
     return Manager().Config.GameView == kGameViewLcd ? kGameViewLcd : kGameViewDevice;
+}
+
+bool GameScreen::PortraitLcd() const {
+    const ScreenManager& m = Manager();
+    return ShownView() == kGameViewLcd && m.BufferHeight() > m.BufferWidth();
+}
+
+Rect GameScreen::PortraitLcdPlace() const {
+    const ScreenManager& m = Manager();
+    return PortraitLcdPlaceFor(runner_ ? &runner_->Config : nullptr, m.BufferWidth(), m.BufferHeight());
 }
 
 std::int32_t GameScreen::DeviceTop() const {
@@ -191,12 +402,41 @@ void GameScreen::SwitchView() {
 }
 
 void GameScreen::LayOutView() {
+    ScreenManager& m = Manager();
+    laidOutWidth_ = m.BufferWidth();
+    laidOutHeight_ = m.BufferHeight();
     const bool device = ShownView() == kGameViewDevice;
+    const bool touch = PortraitLcd();
     for (ImageButton* button : {&BackButton, &GameAButton, &GameBButton, &PauseButton}) {
         button->SetVisible(device);
     }
-    for (DeviceButton* button : DeviceButtons) {
-        button->SetVisible(device);
+    for (TouchButton* button : {&BackTouchButton, &PauseTouchButton, &DeviceViewTouchButton}) {
+        button->SetVisible(touch);
+    }
+    if (!touch) {
+        for (DeviceButton* button : DeviceButtons) {
+            button->OnTouchLayout = false;
+            button->SetVisible(device);
+        }
+        return;
+    }
+    std::vector<std::uint16_t> codes;
+    std::vector<std::int32_t> nameWidths;
+    for (const DeviceButton* button : DeviceButtons) {
+        codes.push_back(button->Code);
+        nameWidths.push_back(m.Canvas().TextWidth(button->Label()));
+    }
+    const PortraitPlaces places =
+        PlacePortrait(laidOutWidth_, laidOutHeight_, PortraitLcdPlace(), m.Canvas().LineHeight(), codes, nameWidths);
+    BackTouchButton.SetPlace(places.Commands[0]);
+    PauseTouchButton.SetPlace(places.Commands[1]);
+    DeviceViewTouchButton.SetPlace(places.Commands[2]);
+    for (std::size_t i = 0; i < DeviceButtons.size(); ++i) {
+        DeviceButton& button = *DeviceButtons[i];
+        button.OnTouchLayout = true;
+        button.TouchPlace = places.Buttons[i];
+        button.SetVisible(true);
+        button.Invalidate();
     }
 }
 
@@ -220,7 +460,7 @@ bool GameScreen::BeginDevicePictures() {
             runner_->Config,
             [&packages, &package](std::u16string_view name) { return packages.LoadPictureFrom(package, name); },
             m.BufferWidth(), m.BufferHeight(), m.Config.HighQualityScaling,
-            shown == kGameViewLcd ? ViewKind::Lcd : ViewKind::Device);
+            shown == kGameViewLcd ? ViewKind::Lcd : ViewKind::Device, PortraitLcd() ? PortraitLcdPlace() : Rect{});
     } catch (const GameLoadError& error) {
         GameFailed(LoadedGameIndex, error);
         return false;
@@ -408,6 +648,9 @@ void GameScreen::QuickLoad() {
 
 Rect GameScreen::NoticeRect() const {
     const ScreenManager& m = Manager();
+    if (PortraitLcd()) {
+        return PortraitNoticeBand(PortraitLcdPlace(), m.BufferWidth(), m.Canvas().LineHeight());
+    }
     // Below the command buttons, down to the device; the LCD view has no buttons above it.
     std::int32_t top = ShownView() == kGameViewLcd ? 0 : m.ScaleY(64);
     return {0, top, m.BufferWidth(), std::max(DeviceTop(), top + m.GlyphHeight())};
@@ -433,7 +676,11 @@ void GameScreen::CreateDeviceButtons() {
         std::int32_t top = scale(entry.Top) + off - 2;
         std::int32_t right = scale(entry.Left) + scale(entry.Width) + 4;
         std::int32_t bottom = scale(entry.Top) + off + scale(entry.Height) + 4;
-        DeviceButtons.push_back(&Make<DeviceButton>(*this, entry.Code, left, top, right - left, bottom - top));
+        DeviceButton& button = Make<DeviceButton>(*this, entry.Code, left, top, right - left, bottom - top);
+        if (const std::size_t slot = SlotOf(entry.Code); slot != kNoSlot) {
+            button.LabelId = kTouchSlots[slot].LabelId;
+        }
+        DeviceButtons.push_back(&button);
     }
 }
 
@@ -547,9 +794,14 @@ void GameScreen::Tick() {
 }
 
 void GameScreen::Update() {
+    ScreenManager& m = Manager();
+    if (m.BufferWidth() != laidOutWidth_ || m.BufferHeight() != laidOutHeight_) {
+        // The display changed size under the screen: the touch layout follows it.
+        LayOutView();
+        m.InvalidateAll();
+    }
     Screen::Update();
     SizeSegments();
-    ScreenManager& m = Manager();
     // Most passes of the loop find the segments as they were: one comparison of the whole lists.
     const bool changed = Segments != PreviousSegments;
     for (std::size_t i = 0; changed && i < Segments.size(); ++i) {
@@ -596,7 +848,9 @@ void GameScreen::Draw() {
                     std::clamp(m.Config.LcdShadow, 0, kMaxLcdShadow));
     }
     Screen::Draw();
-    if (Paused) {
+    // The portrait LCD view's Pause button shows the pause itself, and the picture would cover
+    // the LCD.
+    if (Paused && !PortraitLcd()) {
         m.DrawPicture(m.Pictures.Paused);
     }
     const Settings& s = m.Config;

@@ -1,5 +1,7 @@
 // The game screen: the handheld at the bottom of the display with its lit LCD segments, four
-// command buttons above it and an invisible button over each of the device's buttons. Every
+// command buttons above it and an invisible button over each of the device's buttons. On an
+// upright (portrait) display the LCD view puts the LCD at the top and large touch buttons for
+// the device's buttons and the commands below it. Every
 // 10 ms tick gathers the buttons held on the keyboard, the joystick, a game controller, the
 // mouse and by the automatic player, steps the game and plays the sound it asks for.
 #pragma once
@@ -14,6 +16,7 @@
 #include "games/game_driver.h"
 #include "ui/device_view.h"
 #include "ui/screen.h"
+#include "ui/touch_button.h"
 #include "ui/widget.h"
 
 namespace bk {
@@ -24,6 +27,7 @@ class GameScreen;
 
 // An invisible widget over one button of the device picture: the mouse holds the device's
 // button down, and the pressed-buttons picture shows through it while it is held or hovered.
+// In the portrait LCD view it is a large touch button of its own instead, at TouchPlace.
 class DeviceButton : public Widget {
 public:
     DeviceButton(Screen& screen, GameScreen& game, std::uint16_t code, std::int32_t left, std::int32_t top,
@@ -32,9 +36,21 @@ public:
     std::uint16_t Code;
     std::uint8_t Bit;
     std::uint8_t ShownPressed = 0;
+    // The text id of the button's name (the controls page's label); empty for a code the
+    // program has no name for, which is shown by its number.
+    std::u16string LabelId;
+    // Where the portrait LCD view puts the button, in back-buffer pixels; empty in the other
+    // layouts, where it lies over the device picture.
+    Rect TouchPlace;
+    bool OnTouchLayout = false;
 
-    // Held on the keyboard, a game controller or by the automatic player.
+    // Held on the keyboard, a game controller, a touch screen or by the automatic player.
     bool PressedLook() const;
+    // Held in any way, the mouse included.
+    bool HeldLook() const;
+    // The name shown on the touch button, in the current language.
+    std::u16string Label() const;
+    Rect DisplayRect() const override;
     void Paint() override;
     void MouseDown(platform::MouseButton button, ShiftState shift, int x, int y) override;
     void MouseUp(platform::MouseButton button, ShiftState shift, int x, int y) override;
@@ -54,6 +70,11 @@ public:
     ImageButton& GameAButton;
     ImageButton& GameBButton;
     ImageButton& PauseButton;
+    // The portrait LCD view has no room for the command buttons above: touch buttons below the
+    // LCD leave the game (as Esc), pause it and bring back the whole device (as Z).
+    TouchButton& BackTouchButton;
+    TouchButton& PauseTouchButton;
+    TouchButton& DeviceViewTouchButton;
     std::vector<DeviceButton*> DeviceButtons;
 
     // The running game, or none before the first game is chosen.
@@ -63,6 +84,8 @@ public:
     const DeviceView& View() const { return views_[ShownView()]; }
     // The view the settings choose (kGameViewDevice or kGameViewLcd).
     std::size_t ShownView() const;
+    // The LCD view on a back buffer taller than wide: the LCD at the top, touch buttons below.
+    bool PortraitLcd() const;
     // Between the whole device and the LCD alone (the Z key), kept in the settings. The game
     // goes on at once when the other view's pictures are ready for the display, else after the
     // loading screen has made them.
@@ -147,8 +170,12 @@ private:
     void DropGame();
     void GameFailed(std::int32_t gameIndex, const GameLoadError& error);
 
-    // Shows or hides the widgets the view has no place for: the LCD view shows only the LCD.
+    // Shows or hides the widgets the view has no place for: the LCD view shows only the LCD,
+    // unless the display is upright and the touch buttons go below it.
     void LayOutView();
+    // Where the portrait LCD view puts the LCD picture.
+    Rect PortraitLcdPlace() const;
+    void TogglePause();
     // The view's pictures are made for the display as it is now.
     bool ViewPrepared(std::size_t view) const;
     // Fills with black what the view's picture leaves of the clip.
@@ -159,6 +186,9 @@ private:
     DeviceView views_[2];
     std::u16string notice_;
     std::chrono::steady_clock::time_point noticeEnd_{};
+    // The back-buffer size LayOutView last placed the widgets for.
+    std::int32_t laidOutWidth_ = 0;
+    std::int32_t laidOutHeight_ = 0;
 };
 
 }  // namespace bk

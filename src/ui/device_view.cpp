@@ -39,11 +39,12 @@ void DeviceView::Clear() {
     outputWidth_ = outputHeight_ = deviceHeight_ = 0;
     lcd_ = {};
     lcdScale_ = 0;
+    lcdArea_ = {};
     pictureRect_ = {};
 }
 
 void DeviceView::BeginPictures(const GameConfig& config, PictureSource source, std::int32_t outputWidth,
-                               std::int32_t outputHeight, bool highQuality, ViewKind kind) {
+                               std::int32_t outputHeight, bool highQuality, ViewKind kind, const Rect& lcdArea) {
     Clear();
     // The lists stay detached or attached as they were: the loading screen detaches them for
     // the whole preparation.
@@ -53,6 +54,7 @@ void DeviceView::BeginPictures(const GameConfig& config, PictureSource source, s
     kind_ = kind;
     outputWidth_ = outputWidth;
     outputHeight_ = outputHeight;
+    lcdArea_ = lcdArea.IsEmpty() ? Rect{0, 0, outputWidth, outputHeight} : lcdArea;
     if (kind == ViewKind::Lcd) {
         BeginLcdPictures();
         return;
@@ -78,15 +80,16 @@ void DeviceView::BeginPictures(const GameConfig& config, PictureSource source, s
 void DeviceView::BeginLcdPictures() {
     const GameConfig& config = *config_;
     lcd_ = LcdViewRect(config);
-    if (lcd_.IsEmpty() || outputWidth_ <= 0 || outputHeight_ <= 0) {
+    const Rect area = lcdArea_;
+    if (lcd_.IsEmpty() || area.IsEmpty()) {
         return;  // nothing to show: the caller's black
     }
-    lcdScale_ = std::min(static_cast<double>(outputWidth_) / lcd_.Width(),
-                         static_cast<double>(outputHeight_) / lcd_.Height());
+    lcdScale_ =
+        std::min(static_cast<double>(area.Width()) / lcd_.Width(), static_cast<double>(area.Height()) / lcd_.Height());
     const auto w = std::max<std::int32_t>(1, static_cast<std::int32_t>(std::lround(lcd_.Width() * lcdScale_)));
     const auto h = std::max<std::int32_t>(1, static_cast<std::int32_t>(std::lround(lcd_.Height() * lcdScale_)));
-    const std::int32_t left = (outputWidth_ - w) / 2;
-    const std::int32_t top = (outputHeight_ - h) / 2;
+    const std::int32_t left = area.Left + (area.Width() - w) / 2;
+    const std::int32_t top = area.Top + (area.Height() - h) / 2;
     pictureRect_ = {left, top, left + w, top + h};
     SkippingOrdinaryErrors([&] {
         const Bitmap device = source_(config.DevicePicture);

@@ -46,10 +46,12 @@ public:
     // bottom), then each segment, then the end. A picture that cannot be had is left out; the
     // steps never throw for it. `config` must outlive the view's pictures.
     // The LCD kind prepares the LCD's part of the device picture instead (LcdViewRect), scaled
-    // alike in both directions to fill the output and centred, and no pressed picture: every
-    // picture is made from the package's own at the output's size, never from the device view's.
+    // alike in both directions to fill `lcdArea` of the output (the whole output when empty) and
+    // centred there, and no pressed picture: every picture is made from the package's own at the
+    // output's size, never from the device view's.
     void BeginPictures(const GameConfig& config, PictureSource source, std::int32_t outputWidth,
-                       std::int32_t outputHeight, bool highQuality, ViewKind kind = ViewKind::Device);
+                       std::int32_t outputHeight, bool highQuality, ViewKind kind = ViewKind::Device,
+                       const Rect& lcdArea = {});
     void LoadSegmentPicture(std::size_t index);
     void FinishPictures();
     // Forgets every picture.
@@ -97,6 +99,8 @@ private:
     // description pixel.
     Rect lcd_{};
     double lcdScale_ = 0;
+    // Where in the output the LCD kind fits its picture.
+    Rect lcdArea_{};
     Rect pictureRect_{};
     std::int32_t outputWidth_ = 0;
     std::int32_t outputHeight_ = 0;

@@ -32,8 +32,9 @@ public:
     std::int32_t Height() const { return height_; }
     bool Visible() const { return visible_; }
     bool Dirty() const { return dirty_; }
-    // The rectangle in back-buffer pixels.
-    Rect DisplayRect() const;
+    // The rectangle in back-buffer pixels: the layout rectangle scaled, unless the widget is
+    // placed in pixels of its own.
+    virtual Rect DisplayRect() const;
 
     std::int32_t TabOrder = 0;
     bool TabStop = true;

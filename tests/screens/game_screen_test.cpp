@@ -351,6 +351,231 @@ TEST_F(GameScreenTest, TicksArriveAsEventsAndAreDroppedWithoutTheFocus) {
     EXPECT_EQ(game().OneShotMask, 0u);
 }
 
+// The LCD view on a display taller than wide, as a phone held upright shows the program: the
+// LCD at the top and large touch buttons below it.
+class PortraitLcdTest : public GameScreenTest {
+protected:
+    // The game with this id started in the LCD view on a window the user made width x height.
+    void StartInPortrait(std::u16string_view gameId, int width, int height) {
+        std::int32_t index = -1;
+        for (std::size_t i = 0; i < packages->GameCount(); ++i) {
+            if (ReadGameConfig(packages->GameAt(i).Package()).GameId == gameId) {
+                index = static_cast<std::int32_t>(i);
+            }
+        }
+        ASSERT_GE(index, 0);
+        window->Config()->GameIndex = index;
+        window->Config()->GameView = kGameViewLcd;
+        Resize(width, height);
+        Key(VK_RETURN);
+        LoadToGame();
+        ASSERT_EQ(screens().CurrentIndex, GameScreenIndex);
+        ASSERT_EQ(screens().BufferWidth(), width);
+        ASSERT_EQ(screens().BufferHeight(), height);
+        Frames(1);
+    }
+    void Resize(int width, int height) {
+        display->UserWidth = width;
+        display->UserHeight = height;
+        ASSERT_TRUE(window->WindowResized());
+        LoadToGame();
+        Frames(1);
+    }
+    DeviceButton& ButtonFor(ButtonMask mask) {
+        for (DeviceButton* b : game().DeviceButtons) {
+            if (b->Bit < 32 && (ButtonMask{1} << b->Bit) == mask) {
+                return *b;
+            }
+        }
+        ADD_FAILURE() << "no button " << mask;
+        return *game().DeviceButtons.front();
+    }
+    static platform::TouchPoint Centre(const Widget& w) {
+        Rect r = w.DisplayRect();
+        return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    }
+    void Click(const Widget& w) {
+        platform::TouchPoint c = Centre(w);
+        screens().MouseMove(ShiftState::None, c.X, c.Y);
+        screens().MouseDown(MouseButton::Left, ShiftState::Left, c.X, c.Y);
+        screens().MouseUp(MouseButton::Left, ShiftState::None, c.X, c.Y);
+    }
+    // The colour of a touch button's face, beside its label.
+    Pixel Face(const Widget& w) {
+        Rect r = w.DisplayRect();
+        return display->BackBuffer().PixelAt(r.Left + 4, (r.Top + r.Bottom) / 2) & 0xFFFFFF;
+    }
+    std::vector<TouchButton*> Commands() {
+        return {&game().BackTouchButton, &game().PauseTouchButton, &game().DeviceViewTouchButton};
+    }
+};
+
+constexpr ButtonMask kMovementButtons =
+    ButtonLeft | ButtonRight | ButtonUpLeft | ButtonUpRight | ButtonDownLeft | ButtonDownRight;
+constexpr ButtonMask kLeftThumb = ButtonLeft | ButtonUpLeft | ButtonDownLeft;
+
+TEST_F(PortraitLcdTest, TheLcdFillsTheTopAndEveryDeviceButtonIsATouchButtonBelowIt) {
+    struct Case {
+        std::u16string_view game;  // nine buttons, five, seven and nine with another pad
+        int width, height;
+    };
+    const Case cases[] = {
+        {u"IM02_JustYouWait", 390, 844},
+        {u"CE01_Rhythm", 600, 1024},
+        {u"FR27_Fire", 480, 640},
+        {u"IM23_Autoslalom", 390, 844},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.game) + " at " + std::to_string(c.width) + " x " + std::to_string(c.height));
+        StartInPortrait(c.game, c.width, c.height);
+        if (HasFatalFailure()) {
+            return;
+        }
+        const GameConfig& config = game().Runner()->Config;
+        const Rect lcd = game().View().PictureRect();
+        const Rect glass = LcdViewRect(config);
+        EXPECT_LE(lcd.Top, c.width / 20);
+        EXPECT_GE(lcd.Width(), c.width * 9 / 10);
+        EXPECT_LE(std::abs(lcd.Left - (c.width - lcd.Right)), 1);
+        EXPECT_NEAR(static_cast<double>(lcd.Width()) / lcd.Height(),
+                    static_cast<double>(glass.Width()) / glass.Height(), 0.01);
+        EXPECT_FALSE(game().BackButton.Visible());
+
+        ButtonMask expected = 0;
+        for (const ButtonEntry& entry : config.Buttons) {
+            expected |= ButtonMask{1} << (entry.Code - 1);
+        }
+        ButtonMask shown = 0;
+        std::vector<const Widget*> all;
+        for (const DeviceButton* b : game().DeviceButtons) {
+            EXPECT_TRUE(b->Visible()) << b->Code;
+            shown |= ButtonMask{1} << b->Bit;
+            all.push_back(b);
+        }
+        EXPECT_EQ(shown, expected) << "one touch button for each of the game's buttons";
+        for (const TouchButton* b : Commands()) {
+            EXPECT_TRUE(b->Visible());
+            all.push_back(b);
+        }
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            const Rect r = all[i]->DisplayRect();
+            EXPECT_GE(r.Top, lcd.Bottom) << i;
+            EXPECT_TRUE(r.Left >= 0 && r.Right <= c.width && r.Bottom <= c.height) << i;
+            EXPECT_GE(r.Height(), 36) << i << ": large enough for a finger";
+            EXPECT_GE(r.Width(), 60) << i;
+            EXPECT_NE(Face(*all[i]), 0u) << i << ": drawn";
+            for (std::size_t j = i + 1; j < all.size(); ++j) {
+                EXPECT_TRUE(Intersect(r, all[j]->DisplayRect()).IsEmpty()) << i << " overlaps " << j;
+            }
+        }
+        // The movement buttons at the bottom under the thumbs, the left thumb's on the left.
+        for (const DeviceButton* a : game().DeviceButtons) {
+            for (const DeviceButton* b : game().DeviceButtons) {
+                const ButtonMask ma = ButtonMask{1} << a->Bit, mb = ButtonMask{1} << b->Bit;
+                if ((ma & kMovementButtons) && !(mb & kMovementButtons)) {
+                    EXPECT_GE(a->DisplayRect().Top, b->DisplayRect().Bottom) << a->Code << " under " << b->Code;
+                }
+                if ((ma & kLeftThumb) && (mb & kMovementButtons & ~kLeftThumb)) {
+                    EXPECT_LE(a->DisplayRect().Right, b->DisplayRect().Left) << a->Code << " left of " << b->Code;
+                }
+            }
+        }
+        Key(VK_ESCAPE);
+    }
+}
+
+TEST_F(PortraitLcdTest, TouchButtonsAndClicksOnThemPlayTheGameSeveralAtOnce) {
+    StartInPortrait(u"IM02_JustYouWait", 390, 844);
+    ASSERT_FALSE(HasFatalFailure());
+    Ticks(5);
+    ASSERT_FALSE(game().Runner()->InPlay());
+    Click(ButtonFor(ButtonGameA));
+    Ticks(300);
+    EXPECT_TRUE(game().Runner()->InPlay()) << "a click on Game A started game A";
+
+    // A movement button moves: the same moment played on with another corner held differs.
+    const std::vector<std::uint8_t> state = game().Runner()->SaveState();
+    auto playHolding = [&](ButtonMask button) {
+        std::string error;
+        SoundCode sound = NoSound;
+        EXPECT_TRUE(game().Runner()->LoadState(state, static_cast<std::int32_t>(game().Segments.size()),
+                                               game().Segments.data(), sound, error))
+            << error;
+        screens().TouchesChanged({Centre(ButtonFor(button))});
+        Ticks(40);
+        screens().TouchesChanged({});
+        return game().Segments;
+    };
+    EXPECT_NE(playHolding(ButtonUpLeft), playHolding(ButtonDownRight));
+
+    // Two fingers hold two buttons, a key a third; all three look pressed, the fourth does not.
+    DeviceButton& upLeft = ButtonFor(ButtonUpLeft);
+    DeviceButton& downRight = ButtonFor(ButtonDownRight);
+    DeviceButton& downLeft = ButtonFor(ButtonDownLeft);
+    DeviceButton& upRight = ButtonFor(ButtonUpRight);
+    Frames(1);
+    const Pixel resting = Face(upRight);
+    screens().TouchesChanged({Centre(upLeft), Centre(downRight)});
+    EXPECT_EQ(game().TouchMask, ButtonUpLeft | ButtonDownRight);
+    const VirtualKey downLeftKey = window->Config()->DownLeftShortCut & 0xFF;
+    window->Input().SetKey(downLeftKey, true);
+    Ticks(1);
+    Frames(1);
+    for (const DeviceButton* held : {&upLeft, &downRight, &downLeft}) {
+        EXPECT_NE(Face(*held), resting) << held->Code;
+        EXPECT_EQ(Face(*held), Face(upLeft)) << held->Code;
+    }
+    EXPECT_EQ(Face(upRight), resting);
+    screens().TouchesChanged({});
+    window->Input().SetKey(downLeftKey, false);
+    Ticks(1);
+    Frames(1);
+    EXPECT_EQ(Face(upLeft), resting);
+
+    // The commands the hidden command buttons give: Pause (lit while paused), the device view, Back.
+    Click(game().PauseTouchButton);
+    EXPECT_TRUE(game().Paused);
+    Frames(1);
+    EXPECT_NE(Face(game().PauseTouchButton), Face(game().BackTouchButton));
+    Click(game().PauseTouchButton);
+    EXPECT_FALSE(game().Paused);
+    Click(game().DeviceViewTouchButton);
+    EXPECT_EQ(window->Config()->GameView, kGameViewDevice);
+    LoadToGame();
+    EXPECT_EQ(game().View().Kind(), ViewKind::Device);
+    EXPECT_TRUE(game().BackButton.Visible());
+    EXPECT_FALSE(game().BackTouchButton.Visible());
+    EXPECT_EQ(upLeft.DisplayRect(), screens().ScaleRect({upLeft.Left(), upLeft.Top(), upLeft.Left() + upLeft.Width(),
+                                                         upLeft.Top() + upLeft.Height()}))
+        << "back over the device picture";
+    Key('Z');
+    LoadToGame();
+    ASSERT_TRUE(game().BackTouchButton.Visible());
+    Click(game().BackTouchButton);
+    EXPECT_EQ(screens().CurrentIndex, GameGridScreenIndex);
+}
+
+TEST_F(PortraitLcdTest, OnAWideOrSquareDisplayTheLcdViewIsTheLcdAloneCentred) {
+    StartInPortrait(u"IM02_JustYouWait", 480, 640);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(game().BackTouchButton.Visible());
+    for (auto [width, height] : {std::pair{600, 600}, std::pair{1024, 768}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        Resize(width, height);
+        ASSERT_EQ(screens().BufferWidth(), width);
+        const Rect lcd = game().View().PictureRect();
+        EXPECT_TRUE(lcd.Width() == width || lcd.Height() == height);
+        EXPECT_LE(std::abs(lcd.Top - (height - lcd.Bottom)), 1);
+        EXPECT_LE(std::abs(lcd.Left - (width - lcd.Right)), 1);
+        for (const TouchButton* b : Commands()) {
+            EXPECT_FALSE(b->Visible());
+        }
+        for (const DeviceButton* b : game().DeviceButtons) {
+            EXPECT_FALSE(b->Visible());
+        }
+    }
+}
+
 // A press and release that both fall between two ticks, as `xdotool key` or a touchpad's tap
 // makes them, through the real event path: the next tick counts the button as held, for that
 // tick alone, and the device starts its game.

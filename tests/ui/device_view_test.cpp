@@ -103,6 +103,7 @@ TEST_F(LcdViewTest, TheGlassFillsTheOutputCentredAndTheSegmentsScaleWithIt) {
         std::int32_t Width, Height;
         Rect Picture;
         Rect Segment;
+        Rect Area = {};  // where in the output the glass goes; empty: the whole output
     } cases[] = {
         // 4 times: 160 x 120, bars above and below.
         {1, 160, 160, {0, 20, 160, 140}, {20, 40, 40, 60}},
@@ -110,10 +111,12 @@ TEST_F(LcdViewTest, TheGlassFillsTheOutputCentredAndTheSegmentsScaleWithIt) {
         {1, 300, 90, {90, 0, 210, 90}, {105, 15, 120, 30}},
         // A picture twice the description's size shows the same part.
         {2, 160, 160, {0, 20, 160, 140}, {20, 40, 40, 60}},
+        // In a part of the output (an upright display's top): 5 times, centred in that part.
+        {1, 200, 400, {0, 175, 200, 325}, {25, 200, 50, 225}, {0, 100, 200, 400}},
     };
     for (const auto& c : cases) {
         DeviceView view;
-        view.BeginPictures(config, Source(c.Factor), c.Width, c.Height, true, ViewKind::Lcd);
+        view.BeginPictures(config, Source(c.Factor), c.Width, c.Height, true, ViewKind::Lcd, c.Area);
         view.LoadSegmentPicture(0);
         view.FinishPictures();
         SCOPED_TRACE(std::to_string(c.Factor) + ": " + std::to_string(c.Width) + "x" + std::to_string(c.Height));
