@@ -339,7 +339,8 @@ GameScreen::GameScreen(ScreenManager& m)
       PauseButton(Make<ImageButton>([this](Widget&) { TogglePause(); }, m.Pictures.Pause1, m.Pictures.Pause0, 496, 0)),
       BackTouchButton(Make<TouchButton>([this](Widget&) { Manager().ShowGameSelection(); }, u"SButtonBack")),
       PauseTouchButton(Make<TouchButton>([this](Widget&) { TogglePause(); }, u"SButtonPause")),
-      DeviceViewTouchButton(Make<TouchButton>([this](Widget&) { SwitchView(); }, u"SViewDevice")) {
+      DeviceViewTouchButton(Make<TouchButton>([this](Widget&) { SwitchView(); }, u"SViewDevice")),
+      LcdViewTouchButton(Make<TouchButton>([this](Widget&) { SwitchView(); }, u"SViewLcd")) {
     PauseTouchButton.Lit = [this] { return Paused; };
     PauseTouchButton.LitLabelId = u"SButtonPaused";
 }
@@ -412,6 +413,21 @@ void GameScreen::LayOutView() {
     }
     for (TouchButton* button : {&BackTouchButton, &PauseTouchButton, &DeviceViewTouchButton}) {
         button->SetVisible(touch);
+    }
+    const bool uprightDevice = device && laidOutHeight_ > laidOutWidth_;
+    LcdViewTouchButton.SetVisible(uprightDevice);
+    if (uprightDevice) {
+        // Half the width, a touch row high, midway between the command buttons and the device.
+        const std::int32_t margin = PortraitMargin(laidOutWidth_);
+        const std::int32_t line = m.Canvas().LineHeight();
+        const std::int32_t above = BackButton.DisplayRect().Bottom;
+        const std::int32_t room = DeviceTop() - above - 2 * std::max(2, margin / 2);
+        const std::int32_t height =
+            std::max(std::min(line + 2 * std::max(4, line / 4), room), std::min(line + 4, DeviceTop() - above));
+        const std::int32_t width = std::max((laidOutWidth_ - 2 * margin) / 2, 1);
+        const std::int32_t top = above + std::max(0, (DeviceTop() - above - height) / 2);
+        const std::int32_t left = (laidOutWidth_ - width) / 2;
+        LcdViewTouchButton.SetPlace({left, top, left + width, top + height});
     }
     if (!touch) {
         for (DeviceButton* button : DeviceButtons) {

@@ -75,6 +75,9 @@ public:
     TouchButton& BackTouchButton;
     TouchButton& PauseTouchButton;
     TouchButton& DeviceViewTouchButton;
+    // The device view on an upright display: a finger's way to the LCD view (as Z), in the
+    // room above the device.
+    TouchButton& LcdViewTouchButton;
     std::vector<DeviceButton*> DeviceButtons;
 
     // The running game, or none before the first game is chosen.

@@ -548,8 +548,15 @@ TEST_F(PortraitLcdTest, TouchButtonsAndClicksOnThemPlayTheGameSeveralAtOnce) {
     EXPECT_EQ(upLeft.DisplayRect(), screens().ScaleRect({upLeft.Left(), upLeft.Top(), upLeft.Left() + upLeft.Width(),
                                                          upLeft.Top() + upLeft.Height()}))
         << "back over the device picture";
-    Key('Z');
+    // Upright, the device view offers the way back to the LCD to a finger, above the device.
+    ASSERT_TRUE(game().LcdViewTouchButton.Visible());
+    const Rect lcdButton = game().LcdViewTouchButton.DisplayRect();
+    EXPECT_GE(lcdButton.Top, game().BackButton.DisplayRect().Bottom);
+    EXPECT_LE(lcdButton.Bottom, game().View().PictureRect().Top);
+    Click(game().LcdViewTouchButton);
+    EXPECT_EQ(window->Config()->GameView, kGameViewLcd);
     LoadToGame();
+    EXPECT_FALSE(game().LcdViewTouchButton.Visible());
     ASSERT_TRUE(game().BackTouchButton.Visible());
     Click(game().BackTouchButton);
     EXPECT_EQ(screens().CurrentIndex, GameGridScreenIndex);
@@ -573,6 +580,11 @@ TEST_F(PortraitLcdTest, OnAWideOrSquareDisplayTheLcdViewIsTheLcdAloneCentred) {
         for (const DeviceButton* b : game().DeviceButtons) {
             EXPECT_FALSE(b->Visible());
         }
+        Key('Z');
+        LoadToGame();
+        EXPECT_FALSE(game().LcdViewTouchButton.Visible()) << "the device view, wide";
+        Key('Z');
+        LoadToGame();
     }
 }
 

@@ -378,6 +378,7 @@ try {
         await sleep(500);
         console.log(`a ${pageWidth} x ${pageHeight} page (${density} pixels a point) shows the game at ${expected}`);
         await shot(`page-${pageWidth}x${pageHeight}-${density}`);
+        if (pageWidth === 390) await twoFingers('upright, the LCD view\'s touch buttons');
     }
     // Esc to the selection, Esc to the exit screen, Enter to leave: the page says so.
     await press('Escape');
