@@ -7,6 +7,7 @@
 
 #include "platform/display.h"
 #include "platform/sdl/sdl_input.h"
+#include "platform/sdl/sdl_pointer.h"
 #include "platform/sdl/sdl_timer.h"
 #include "platform/timer.h"
 
@@ -182,6 +183,7 @@ void SdlApplication::Dispatch(EventSink& sink, const void* sdlEvent) {
             if (!ProgramButton(e.button.button, button)) {
                 break;
             }
+            PointerMovedByFinger() = e.button.which == SDL_TOUCH_MOUSEID;
             int x = e.button.x, y = e.button.y;
             display_.WindowToBuffer(x, y);
             ShiftState shift = ModifierShift(SDL_GetModState()) | ButtonShift(SDL_GetMouseState(nullptr, nullptr));
@@ -203,6 +205,7 @@ void SdlApplication::Dispatch(EventSink& sink, const void* sdlEvent) {
             if (!active_) {
                 break;  // moves are for the focused window only
             }
+            PointerMovedByFinger() = e.motion.which == SDL_TOUCH_MOUSEID;
             int x = e.motion.x, y = e.motion.y;
             display_.WindowToBuffer(x, y);
             sink.MouseMove(ModifierShift(SDL_GetModState()) | ButtonShift(e.motion.state), x, y);

@@ -15,6 +15,7 @@
 
 #include "platform/display.h"
 #include "platform/sdl/sdl_handles.h"
+#include "platform/sdl/sdl_pointer.h"
 #include "platform/timer.h"
 
 namespace bk::platform {
@@ -142,7 +143,7 @@ public:
         // SDL tracks the pointer over our window from its motion and crossing events,
         // without asking the window system. Outside the window there is no place to draw the
         // arrow at.
-        if (SDL_GetMouseFocus() != window_.get()) {
+        if (SDL_GetMouseFocus() != window_.get() || PointerMovedByFinger()) {
             return false;
         }
         SDL_GetMouseState(&x, &y);
