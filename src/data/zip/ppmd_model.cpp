@@ -122,12 +122,11 @@ void Model::Rescale() {
     // The found state moves to the front.
     std::uint32_t s = foundState_;
     if (s != stats) {
-        std::uint8_t tmp[kStateSize];
-        std::memcpy(tmp, At(s), kStateSize);
+        StateBytes tmp = LoadState(s);
         for (unsigned n = 0; s != stats && n < 256; s -= kStateSize, n++) {
             CopyState(s, s - kStateSize);
         }
-        std::memcpy(At(stats), tmp, kStateSize);
+        StoreState(stats, tmp);
     }
     unsigned ns = NumStats(c);
     unsigned escFreq = SummFreq(c) - Freq(stats);
@@ -143,14 +142,13 @@ void Model::Rescale() {
         sumFreq += freq;
         SetFreq(s, freq);
         if (freq > Freq(s - kStateSize)) {
-            std::uint8_t tmp[kStateSize];
-            std::memcpy(tmp, At(s), kStateSize);
+            StateBytes tmp = LoadState(s);
             std::uint32_t s1 = s;
             do {
                 CopyState(s1, s1 - kStateSize);
                 s1 -= kStateSize;
             } while (s1 != stats && freq > Freq(s1 - kStateSize));
-            std::memcpy(At(s1), tmp, kStateSize);
+            StoreState(s1, tmp);
         }
     }
     if (ns != 0 && Freq(s) == 0) {

@@ -127,6 +127,14 @@ inline constexpr unsigned kSeeRows = 24;
 static_assert(kTables.indexUnits[kNumIndexes - 1] == 128);
 static_assert(kTables.quantised[kTables.quantised.size() - 1] - 3u < 32);
 
+// The type of every access to the model's arena. It is neither a character type nor the type of
+// any member of the model, so the compiler may take a store into the arena to leave the model's
+// own fields (the arena's base and mask, the range decoder, the current context...) unchanged
+// and keep them in registers across it; and it is one type for all of the arena, so that its
+// accesses stay ordered among themselves whatever their width. (Stores through uint8_t, a
+// character type, made the compiler reload every field after each of them.)
+enum class ArenaByte : std::uint8_t {};
+
 // The run length only grows while predictions keep succeeding; it wraps rather than overflow on
 // a stream longer than 2^31 symbols.
 constexpr int WrappingAdd(int value, unsigned add) {
@@ -175,25 +183,33 @@ private:
         std::uint8_t count;
     };
 
-    // ---- Arena access: every reference is masked into the allocation.
-    std::uint8_t* At(std::uint32_t ref) const { return base_ + (ref & mask_); }
-    unsigned Get8(std::uint32_t ref) const { return *At(ref); }
-    void Set8(std::uint32_t ref, unsigned v) { *At(ref) = static_cast<std::uint8_t>(v); }
+    // ---- Arena access: every reference is masked into the allocation, and every access goes
+    // through ArenaByte (see there), a 16- or 32-bit field as its bytes, which the compiler
+    // merges into one load or store.
+    ArenaByte* At(std::uint32_t ref) const { return reinterpret_cast<ArenaByte*>(base_ + (ref & mask_)); }
+    unsigned Get8(std::uint32_t ref) const { return static_cast<unsigned>(*At(ref)); }
+    void Set8(std::uint32_t ref, unsigned v) { *At(ref) = static_cast<ArenaByte>(v); }
     unsigned Get16(std::uint32_t ref) const {
-        std::uint16_t v;
-        std::memcpy(&v, At(ref), 2);
-        return v;
+        const ArenaByte* p = At(ref);
+        return static_cast<unsigned>(p[0]) | static_cast<unsigned>(p[1]) << 8;
     }
     void Set16(std::uint32_t ref, unsigned v) {
-        auto x = static_cast<std::uint16_t>(v);
-        std::memcpy(At(ref), &x, 2);
+        ArenaByte* p = At(ref);
+        p[0] = static_cast<ArenaByte>(v);
+        p[1] = static_cast<ArenaByte>(v >> 8);
     }
     std::uint32_t Get32(std::uint32_t ref) const {
-        std::uint32_t v;
-        std::memcpy(&v, At(ref), 4);
-        return v;
+        const ArenaByte* p = At(ref);
+        return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+               static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
     }
-    void Set32(std::uint32_t ref, std::uint32_t v) { std::memcpy(At(ref), &v, 4); }
+    void Set32(std::uint32_t ref, std::uint32_t v) {
+        ArenaByte* p = At(ref);
+        p[0] = static_cast<ArenaByte>(v);
+        p[1] = static_cast<ArenaByte>(v >> 8);
+        p[2] = static_cast<ArenaByte>(v >> 16);
+        p[3] = static_cast<ArenaByte>(v >> 24);
+    }
 
     // A context: NumStats (symbols - 1), Flags, SummFreq (total frequency with the escape),
     // Stats (its states), Suffix (the context one order lower, 0 for order 0). With a single
@@ -217,12 +233,21 @@ private:
     void SetFreq(std::uint32_t s, unsigned v) { Set8(s + 1, v); }
     std::uint32_t Successor(std::uint32_t s) const { return Get32(s + 2); }
     void SetSuccessor(std::uint32_t s, std::uint32_t v) { Set32(s + 2, v); }
-    void CopyState(std::uint32_t to, std::uint32_t from) { std::memmove(At(to), At(from), kStateSize); }
+    // A state is six bytes: copied as a 32- and a 16-bit field rather than by a call to memmove.
+    struct StateBytes {
+        std::uint32_t head;  // Symbol, Freq and the low half of Successor
+        unsigned tail;       // the high half of Successor
+    };
+    StateBytes LoadState(std::uint32_t s) const { return {Get32(s), Get16(s + 4)}; }
+    void StoreState(std::uint32_t s, StateBytes v) {
+        Set32(s, v.head);
+        Set16(s + 4, v.tail);
+    }
+    void CopyState(std::uint32_t to, std::uint32_t from) { StoreState(to, LoadState(from)); }
     void SwapStates(std::uint32_t a, std::uint32_t b) {
-        std::uint8_t t[kStateSize];
-        std::memcpy(t, At(a), kStateSize);
-        std::memmove(At(a), At(b), kStateSize);
-        std::memcpy(At(b), t, kStateSize);
+        StateBytes t = LoadState(a);
+        CopyState(a, b);
+        StoreState(b, t);
     }
     // The successor of a state just found is, most of the time, the context of the next symbol,
     // and loading a context is where decoding waits for memory: asking for its cache line at
