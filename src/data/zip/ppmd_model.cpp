@@ -50,15 +50,16 @@ void Arena::Release() {
     mapped_ = false;
 }
 
-std::uint32_t Model::FindState(std::uint32_t c, unsigned symbol) {
-    std::uint32_t s = Stats(c);
-    for (unsigned k = NumStats(c) + 1; k != 0; k--, s += kStateSize) {
-        if (Symbol(s) == symbol) {
+StateView Model::FindState(ContextView c, unsigned symbol) {
+    const StateView first = State(c.Stats());
+    StateView s = first;
+    for (unsigned k = c.NumStats() + 1; k != 0; k--, ++s) {
+        if (s.Symbol() == symbol) {
             return s;
         }
     }
     Fail("a symbol missing from its context");
-    return Stats(c);
+    return first;
 }
 
 void Model::RestartModel() {
@@ -122,11 +123,11 @@ void Model::Rescale() {
     // The found state moves to the front.
     std::uint32_t s = foundState_;
     if (s != stats) {
-        StateBytes tmp = LoadState(s);
+        StateBytes tmp = LoadState(State(s));
         for (unsigned n = 0; s != stats && n < 256; s -= kStateSize, n++) {
             CopyState(s, s - kStateSize);
         }
-        StoreState(stats, tmp);
+        StoreState(State(stats), tmp);
     }
     unsigned ns = NumStats(c);
     unsigned escFreq = SummFreq(c) - Freq(stats);
@@ -142,13 +143,13 @@ void Model::Rescale() {
         sumFreq += freq;
         SetFreq(s, freq);
         if (freq > Freq(s - kStateSize)) {
-            StateBytes tmp = LoadState(s);
+            StateBytes tmp = LoadState(State(s));
             std::uint32_t s1 = s;
             do {
                 CopyState(s1, s1 - kStateSize);
                 s1 -= kStateSize;
             } while (s1 != stats && freq > Freq(s1 - kStateSize));
-            StoreState(s1, tmp);
+            StoreState(State(s1), tmp);
         }
     }
     if (ns != 0 && Freq(s) == 0) {
@@ -227,40 +228,46 @@ void Model::NextContext() {
     }
 }
 
-void Model::Update1First() {
-    std::uint32_t s = foundState_;
-    std::uint32_t c = minContext_;
-    unsigned freq = Freq(s);
-    unsigned summFreq = SummFreq(c);
+// The symbol of state s was the first one of the current context, c.
+void Model::Update1First(ContextView c, StateView s) {
+    foundState_ = RefOf(s);
+    unsigned freq = s.Freq();
+    unsigned summFreq = c.SummFreq();
     prevSuccess_ = 2 * freq >= summFreq ? 1 : 0;
     runLength_ = WrappingAdd(runLength_, prevSuccess_);
-    SetSummFreq(c, summFreq + 4);
-    SetFreq(s, freq + 4);
+    c.SetSummFreq(summFreq + 4);
+    s.SetFreq(freq + 4);
     if (freq + 4 > kMaxFreq) {
         Rescale();
     }
     NextContext();
 }
 
-void Model::Update1() {
-    std::uint32_t s = foundState_;
-    SetFreq(s, Freq(s) + 4);
-    SetSummFreq(minContext_, SummFreq(minContext_) + 4);
-    if (Freq(s) > Freq(s - kStateSize)) {
-        SwapStates(s, s - kStateSize);
-        foundState_ = s -= kStateSize;
-        if (Freq(s) > kMaxFreq) {
+// The symbol of state s, not the first one, was found in the current context, c.
+void Model::Update1(ContextView c, StateView s) {
+    const unsigned freq = s.Freq() + 4;
+    s.SetFreq(freq);
+    c.SetSummFreq(c.SummFreq() + 4);
+    const StateView before = s - 1;
+    if (freq > before.Freq()) {
+        SwapStates(s, before);
+        s = before;
+        foundState_ = RefOf(s);
+        if (freq > kMaxFreq) {
             Rescale();
         }
+    } else {
+        foundState_ = RefOf(s);
     }
     NextContext();
 }
 
-void Model::Update2() {
-    std::uint32_t s = foundState_;
-    unsigned freq = Freq(s) + 4;
-    SetFreq(s, freq);
-    SetSummFreq(minContext_, SummFreq(minContext_) + 4);
+// The symbol of state s was found in c after escapes from the contexts above.
+void Model::Update2(ContextView c, StateView s) {
+    foundState_ = RefOf(s);
+    unsigned freq = s.Freq() + 4;
+    s.SetFreq(freq);
+    c.SetSummFreq(c.SummFreq() + 4);
     if (freq > kMaxFreq) {
         Rescale();
     }
@@ -268,9 +275,11 @@ void Model::Update2() {
     UpdateModel();
 }
 
-void Model::UpdateBin() {
-    unsigned freq = Freq(foundState_);
-    SetFreq(foundState_, freq + (freq < 196 ? 1 : 0));
+// The symbol of the single state s of a binary context was coded.
+void Model::UpdateBin(StateView s) {
+    foundState_ = RefOf(s);
+    unsigned freq = s.Freq();
+    s.SetFreq(freq + (freq < 196 ? 1 : 0));
     prevSuccess_ = 1;
     runLength_ = WrappingAdd(runLength_, 1);
     NextContext();
@@ -764,15 +773,14 @@ std::uint32_t Model::RemoveBinContexts(std::uint32_t c, unsigned order) {
     return c;
 }
 
-Model::See& Model::MakeEscFreq(unsigned numMasked, std::uint32_t& escFreq) {
-    std::uint32_t c = minContext_;
-    unsigned ns = NumStats(c);
+Model::See& Model::MakeEscFreq(ContextView c, unsigned numMasked, std::uint32_t& escFreq) {
+    unsigned ns = c.NumStats();
     if (ns == 255) {
         escFreq = 1;
         return dummySee_;
     }
-    unsigned column =
-        (SummFreq(c) > 11 * (ns + 1) ? 1 : 0) + 2 * (2 * ns < NumStats(Suffix(c)) + numMasked ? 1 : 0) + Flags(c);
+    unsigned column = (c.SummFreq() > 11 * (ns + 1) ? 1 : 0) +
+                      2 * (2 * ns < Context(c.Suffix()).NumStats() + numMasked ? 1 : 0) + c.Flags();
     See& see = see_[kTables.quantised[ns + 2] - 3][column & 31];
     unsigned r = see.summ >> see.shift;
     see.summ = static_cast<std::uint16_t>(see.summ - r);
@@ -829,11 +837,11 @@ int Model::DecodeSymbol() {
         return kError;
     }
     minContext_ = maxContext_;
-    std::uint32_t c = minContext_;
+    const ContextView c = Context(minContext_);
     unsigned numMasked;
-    if (NumStats(c) != 0) {
-        std::uint32_t s = Stats(c);
-        const unsigned summ = SummFreq(c);
+    if (c.NumStats() != 0) {
+        const StateView first = State(c.Stats());
+        const unsigned summ = c.SummFreq();
         // The coded count is (code_ - low_) / range_ once the range is scaled to the total; it
         // is below n exactly when code_ - low_ is below n * range_, which cannot overflow since
         // n * range_ <= summ * range_ is at most the range before scaling. Comparing so saves
@@ -843,41 +851,40 @@ int Model::DecodeSymbol() {
             return kError;
         }
         const std::uint32_t value = code_ - low_;
-        std::uint32_t hiCnt = Freq(s);
+        std::uint32_t hiCnt = first.Freq();
         if (value < hiCnt * range_) {
-            PrefetchSuccessor(s);
+            PrefetchSuccessor(first);
             Decode(0, hiCnt);
-            foundState_ = s;
-            unsigned symbol = Symbol(s);
-            Update1First();
+            unsigned symbol = first.Symbol();
+            Update1First(c, first);
             return failed_ || inputEnded_ ? kError : static_cast<int>(symbol);
         }
         prevSuccess_ = 0;
-        const unsigned ns = NumStats(c);
+        const unsigned ns = c.NumStats();
+        StateView s = first;
         for (unsigned k = 0; k < ns; k++) {
-            s += kStateSize;
-            unsigned freq = Freq(s);
+            ++s;
+            unsigned freq = s.Freq();
             hiCnt += freq;
             if (value < hiCnt * range_) {
                 PrefetchSuccessor(s);
                 Decode(hiCnt - freq, hiCnt);
-                foundState_ = s;
-                unsigned symbol = Symbol(s);
-                Update1();
+                unsigned symbol = s.Symbol();
+                Update1(c, s);
                 return failed_ || inputEnded_ ? kError : static_cast<int>(symbol);
             }
         }
         Decode(hiCnt, summ);
         NewMask();
-        s = Stats(c);
-        for (unsigned k = 0; k <= ns; k++, s += kStateSize) {
-            charMask_[Symbol(s)] = escCount_;
+        s = first;
+        for (unsigned k = 0; k <= ns; k++, ++s) {
+            charMask_[s.Symbol()] = escCount_;
         }
         numMasked = ns;
     } else {
-        std::uint32_t one = OneState(c);
-        unsigned row = kTables.quantised[(Freq(one) - 1) & 255];
-        unsigned column = prevSuccess_ + kTables.suffixColumn[NumStats(Suffix(c))] + Flags(c) +
+        const StateView one = c.OneState();
+        unsigned row = kTables.quantised[(one.Freq() - 1) & 255];
+        unsigned column = prevSuccess_ + kTables.suffixColumn[Context(c.Suffix()).NumStats()] + c.Flags() +
                           (static_cast<unsigned>(runLength_ >> 26) & 0x20);
         std::uint16_t& prob = binSumm_[row][column & 63];
         if ((range_ >>= kBinBits) == 0) {
@@ -891,9 +898,8 @@ int Model::DecodeSymbol() {
             PrefetchSuccessor(one);
             Decode(0, prob);
             prob = static_cast<std::uint16_t>(prob + kInterval - ((prob + 32) >> kPeriodBits));
-            foundState_ = one;
-            unsigned symbol = Symbol(one);
-            UpdateBin();
+            unsigned symbol = one.Symbol();
+            UpdateBin(one);
             return failed_ || inputEnded_ ? kError : static_cast<int>(symbol);
         }
         if (value >= kBinScale * range_) {
@@ -904,7 +910,7 @@ int Model::DecodeSymbol() {
         prob = static_cast<std::uint16_t>(prob - ((prob + 32) >> kPeriodBits));
         initEsc_ = kExpEscape[prob >> 10];
         NewMask();
-        charMask_[Symbol(one)] = escCount_;
+        charMask_[one.Symbol()] = escCount_;
         prevSuccess_ = 0;
         numMasked = 0;
     }
@@ -916,39 +922,42 @@ int Model::DecodeSymbol() {
 // DecodeSymbol, whose paths for a symbol found at once are the common ones and then need
 // neither this part's registers nor its stack.
 int Model::DecodeAfterEscape(unsigned numMasked) {
-    std::uint32_t c;
+    std::uint32_t cref;
     for (unsigned steps = 0;;) {
         if (failed_ || inputEnded_) {
             failed_ = true;
             return kError;
         }
-        c = minContext_;
+        cref = minContext_;
+        unsigned ns;
         do {
             orderFall_++;
-            c = Suffix(c);
-            if (c == 0) {
+            cref = Suffix(cref);
+            if (cref == 0) {
                 return kEndMark;
             }
             if (!Step(steps)) {
                 return kError;
             }
-        } while (NumStats(c) == numMasked);
-        if (NumStats(c) < numMasked) {
+            ns = NumStats(cref);
+        } while (ns == numMasked);
+        if (ns < numMasked) {
             // A suffix context always holds every symbol of the contexts above it.
             Fail("a suffix context with fewer symbols than its child");
             return kError;
         }
-        minContext_ = c;
+        minContext_ = cref;
+        const ContextView c = Context(cref);
 
-        std::uint32_t ps[256];
+        // The states not excluded, and their total frequency.
+        StateView ps[256];
         unsigned n = 0;
         std::uint32_t hiCnt = 0;
-        std::uint32_t s = Stats(c);
-        const unsigned ns = NumStats(c);
-        for (unsigned k = 0; k <= ns; k++, s += kStateSize) {
-            if (charMask_[Symbol(s)] != escCount_) {
+        StateView s = State(c.Stats());
+        for (unsigned k = 0; k <= ns; k++, ++s) {
+            if (charMask_[s.Symbol()] != escCount_) {
                 ps[n++] = s;
-                hiCnt += Freq(s);
+                hiCnt += s.Freq();
             }
         }
         if (n == 0) {
@@ -956,7 +965,7 @@ int Model::DecodeAfterEscape(unsigned numMasked) {
             return kError;
         }
         std::uint32_t escFreq;
-        See& see = MakeEscFreq(numMasked, escFreq);
+        See& see = MakeEscFreq(c, numMasked, escFreq);
         std::uint32_t freqSum = escFreq + hiCnt;
         std::uint32_t count;
         if (!GetCount(freqSum, count)) {
@@ -967,27 +976,26 @@ int Model::DecodeAfterEscape(unsigned numMasked) {
             std::uint32_t acc = 0;
             unsigned k = 0;
             for (; k < n - 1; k++) {
-                if ((acc += Freq(ps[k])) > count) {
+                if ((acc += ps[k].Freq()) > count) {
                     break;
                 }
             }
             if (k == n - 1) {
-                acc += Freq(ps[k]);
+                acc += ps[k].Freq();
             }
-            Decode(acc - Freq(ps[k]), acc);
+            Decode(acc - ps[k].Freq(), acc);
             if (see.shift < kPeriodBits && --see.count == 0) {
                 see.summ = static_cast<std::uint16_t>(see.summ << 1);
                 see.count = static_cast<std::uint8_t>(3 << see.shift++);
             }
-            foundState_ = ps[k];
-            unsigned symbol = Symbol(ps[k]);
-            Update2();
+            unsigned symbol = ps[k].Symbol();
+            Update2(c, ps[k]);
             return failed_ || inputEnded_ ? kError : static_cast<int>(symbol);
         }
         Decode(hiCnt, freqSum);
         see.summ = static_cast<std::uint16_t>(see.summ + freqSum);
         for (unsigned k = 0; k < n; k++) {
-            charMask_[Symbol(ps[k])] = escCount_;
+            charMask_[ps[k].Symbol()] = escCount_;
         }
         numMasked = ns;
     }

@@ -135,6 +135,77 @@ static_assert(kTables.quantised[kTables.quantised.size() - 1] - 3u < 32);
 // character type, made the compiler reload every field after each of them.)
 enum class ArenaByte : std::uint8_t {};
 
+// Loads and stores of the arena's little-endian fields through an already masked pointer.
+inline unsigned Load8(const ArenaByte* p) {
+    return static_cast<unsigned>(*p);
+}
+inline void Store8(ArenaByte* p, unsigned v) {
+    *p = static_cast<ArenaByte>(v);
+}
+inline unsigned Load16(const ArenaByte* p) {
+    return static_cast<unsigned>(p[0]) | static_cast<unsigned>(p[1]) << 8;
+}
+inline void Store16(ArenaByte* p, unsigned v) {
+    p[0] = static_cast<ArenaByte>(v);
+    p[1] = static_cast<ArenaByte>(v >> 8);
+}
+inline std::uint32_t Load32(const ArenaByte* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+inline void Store32(ArenaByte* p, std::uint32_t v) {
+    p[0] = static_cast<ArenaByte>(v);
+    p[1] = static_cast<ArenaByte>(v >> 8);
+    p[2] = static_cast<ArenaByte>(v >> 16);
+    p[3] = static_cast<ArenaByte>(v >> 24);
+}
+
+// A state (Symbol, Freq, Successor) through a masked pointer. The states of one context are
+// walked from a single masked pointer: at most 256 of them follow it, which the arena's slack
+// covers, so the walk needs no mask per state.
+class StateView {
+public:
+    StateView() = default;
+    explicit StateView(ArenaByte* p) : p_(p) {}
+    ArenaByte* Ptr() const { return p_; }
+    unsigned Symbol() const { return Load8(p_); }
+    void SetSymbol(unsigned v) const { Store8(p_, v); }
+    unsigned Freq() const { return Load8(p_ + 1); }
+    void SetFreq(unsigned v) const { Store8(p_ + 1, v); }
+    std::uint32_t Successor() const { return Load32(p_ + 2); }
+    void SetSuccessor(std::uint32_t v) const { Store32(p_ + 2, v); }
+    StateView operator+(unsigned k) const { return StateView(p_ + k * kStateSize); }
+    StateView operator-(unsigned k) const { return StateView(p_ - k * kStateSize); }
+    StateView& operator++() {
+        p_ += kStateSize;
+        return *this;
+    }
+    bool operator==(const StateView&) const = default;
+
+private:
+    ArenaByte* p_;  // left undefined by default: arrays of states to fill stay uncleared
+};
+
+// A context (see Model) through a masked pointer: its unit lies within the slack past it.
+class ContextView {
+public:
+    explicit ContextView(ArenaByte* p) : p_(p) {}
+    unsigned NumStats() const { return Load8(p_); }
+    void SetNumStats(unsigned v) const { Store8(p_, v); }
+    unsigned Flags() const { return Load8(p_ + 1); }
+    void SetFlags(unsigned v) const { Store8(p_ + 1, v); }
+    unsigned SummFreq() const { return Load16(p_ + 2); }
+    void SetSummFreq(unsigned v) const { Store16(p_ + 2, v); }
+    std::uint32_t Stats() const { return Load32(p_ + 4); }
+    void SetStats(std::uint32_t v) const { Store32(p_ + 4, v); }
+    std::uint32_t Suffix() const { return Load32(p_ + 8); }
+    void SetSuffix(std::uint32_t v) const { Store32(p_ + 8, v); }
+    StateView OneState() const { return StateView(p_ + 2); }
+
+private:
+    ArenaByte* p_;
+};
+
 // The run length only grows while predictions keep succeeding; it wraps rather than overflow on
 // a stream longer than 2^31 symbols.
 constexpr int WrappingAdd(int value, unsigned add) {
@@ -187,28 +258,17 @@ private:
     // through ArenaByte (see there), a 16- or 32-bit field as its bytes, which the compiler
     // merges into one load or store.
     ArenaByte* At(std::uint32_t ref) const { return reinterpret_cast<ArenaByte*>(base_ + (ref & mask_)); }
-    unsigned Get8(std::uint32_t ref) const { return static_cast<unsigned>(*At(ref)); }
-    void Set8(std::uint32_t ref, unsigned v) { *At(ref) = static_cast<ArenaByte>(v); }
-    unsigned Get16(std::uint32_t ref) const {
-        const ArenaByte* p = At(ref);
-        return static_cast<unsigned>(p[0]) | static_cast<unsigned>(p[1]) << 8;
-    }
-    void Set16(std::uint32_t ref, unsigned v) {
-        ArenaByte* p = At(ref);
-        p[0] = static_cast<ArenaByte>(v);
-        p[1] = static_cast<ArenaByte>(v >> 8);
-    }
-    std::uint32_t Get32(std::uint32_t ref) const {
-        const ArenaByte* p = At(ref);
-        return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-               static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-    }
-    void Set32(std::uint32_t ref, std::uint32_t v) {
-        ArenaByte* p = At(ref);
-        p[0] = static_cast<ArenaByte>(v);
-        p[1] = static_cast<ArenaByte>(v >> 8);
-        p[2] = static_cast<ArenaByte>(v >> 16);
-        p[3] = static_cast<ArenaByte>(v >> 24);
+    unsigned Get8(std::uint32_t ref) const { return Load8(At(ref)); }
+    void Set8(std::uint32_t ref, unsigned v) { Store8(At(ref), v); }
+    unsigned Get16(std::uint32_t ref) const { return Load16(At(ref)); }
+    void Set16(std::uint32_t ref, unsigned v) { Store16(At(ref), v); }
+    std::uint32_t Get32(std::uint32_t ref) const { return Load32(At(ref)); }
+    void Set32(std::uint32_t ref, std::uint32_t v) { Store32(At(ref), v); }
+    ContextView Context(std::uint32_t ref) const { return ContextView(At(ref)); }
+    StateView State(std::uint32_t ref) const { return StateView(At(ref)); }
+    // The reference of a state reached by walking from a masked pointer.
+    std::uint32_t RefOf(StateView s) const {
+        return static_cast<std::uint32_t>(reinterpret_cast<std::uint8_t*>(s.Ptr()) - base_);
     }
 
     // A context: NumStats (symbols - 1), Flags, SummFreq (total frequency with the escape),
@@ -238,23 +298,26 @@ private:
         std::uint32_t head;  // Symbol, Freq and the low half of Successor
         unsigned tail;       // the high half of Successor
     };
-    StateBytes LoadState(std::uint32_t s) const { return {Get32(s), Get16(s + 4)}; }
-    void StoreState(std::uint32_t s, StateBytes v) {
-        Set32(s, v.head);
-        Set16(s + 4, v.tail);
+    static StateBytes LoadState(StateView s) { return {Load32(s.Ptr()), Load16(s.Ptr() + 4)}; }
+    static void StoreState(StateView s, StateBytes v) {
+        Store32(s.Ptr(), v.head);
+        Store16(s.Ptr() + 4, v.tail);
     }
-    void CopyState(std::uint32_t to, std::uint32_t from) { StoreState(to, LoadState(from)); }
-    void SwapStates(std::uint32_t a, std::uint32_t b) {
+    static void CopyState(StateView to, StateView from) { StoreState(to, LoadState(from)); }
+    static void SwapStates(StateView a, StateView b) {
         StateBytes t = LoadState(a);
         CopyState(a, b);
         StoreState(b, t);
     }
+    void CopyState(std::uint32_t to, std::uint32_t from) { CopyState(State(to), State(from)); }
+    void SwapStates(std::uint32_t a, std::uint32_t b) { SwapStates(State(a), State(b)); }
     // The successor of a state just found is, most of the time, the context of the next symbol,
     // and loading a context is where decoding waits for memory: asking for its cache line at
     // once lets the range decoder and the statistics update run during the wait.
-    void PrefetchSuccessor(std::uint32_t s) const { __builtin_prefetch(At(Successor(s))); }
+    void PrefetchSuccessor(StateView s) const { __builtin_prefetch(At(s.Successor())); }
     // The state of `symbol` among the states of context c (which has two or more).
-    std::uint32_t FindState(std::uint32_t c, unsigned symbol);
+    StateView FindState(ContextView c, unsigned symbol);
+    std::uint32_t FindState(std::uint32_t c, unsigned symbol) { return RefOf(FindState(Context(c), symbol)); }
 
     // A free block: Stamp (kFreeStamp), Next, NU (its size in units).
     std::uint32_t NodeNext(std::uint32_t n) const { return Get32(n + 4); }
@@ -286,17 +349,17 @@ private:
     void Rescale();
     void Refresh(std::uint32_t c, unsigned oldUnits, unsigned scale);
     void NextContext();
-    void Update1();
-    void Update1First();
-    void Update2();
-    void UpdateBin();
+    void Update1(ContextView c, StateView s);
+    void Update1First(ContextView c, StateView s);
+    void Update2(ContextView c, StateView s);
+    void UpdateBin(StateView s);
     void UpdateModel();
     std::uint32_t CreateSuccessors(bool skip, std::uint32_t s1, std::uint32_t c);
     std::uint32_t ReduceOrder(std::uint32_t s1, std::uint32_t c);
     void RestoreModel(std::uint32_t contextError, std::uint32_t foundSuccessor);
     std::uint32_t CutOff(std::uint32_t c, unsigned order);
     std::uint32_t RemoveBinContexts(std::uint32_t c, unsigned order);
-    See& MakeEscFreq(unsigned numMasked, std::uint32_t& escFreq);
+    See& MakeEscFreq(ContextView c, unsigned numMasked, std::uint32_t& escFreq);
     [[gnu::noinline]] int DecodeAfterEscape(unsigned numMasked);
     bool IsContext(std::uint32_t ref) const { return ref >= unitsStart_ && ref < heapEnd_; }
     // Counts one step of a walk; false (and the model marked corrupt) past kMaxChain.
