@@ -288,42 +288,45 @@ void Model::UpdateBin(StateView s) {
 // Adds the found symbol to every context between the highest tried and the one that held it,
 // and makes sure the next context (one order up from where the symbol was found) exists.
 void Model::UpdateModel() {
-    const std::uint32_t fs = foundState_;
-    const unsigned fSymbol = Symbol(fs);
-    const unsigned fFreq = Freq(fs);
-    std::uint32_t minSuccessor = Successor(fs);
+    const StateView fs = State(foundState_);
+    const unsigned fSymbol = fs.Symbol();
+    const unsigned fFreq = fs.Freq();
+    std::uint32_t minSuccessor = fs.Successor();
+    const ContextView minContext = Context(minContext_);
     std::uint32_t s = 0;
 
     // The symbol becomes more likely in the suffix context too.
-    if (fFreq < kMaxFreq / 4 && Suffix(minContext_) != 0) {
-        std::uint32_t c = Suffix(minContext_);
-        if (NumStats(c) == 0) {
-            s = OneState(c);
-            if (Freq(s) < 32) {
-                SetFreq(s, Freq(s) + 1);
+    if (fFreq < kMaxFreq / 4 && minContext.Suffix() != 0) {
+        const ContextView c = Context(minContext.Suffix());
+        if (c.NumStats() == 0) {
+            const StateView one = c.OneState();
+            if (one.Freq() < 32) {
+                one.SetFreq(one.Freq() + 1);
             }
+            s = RefOf(one);
         } else {
-            s = FindState(c, fSymbol);
-            if (s != Stats(c) && Freq(s) >= Freq(s - kStateSize)) {
-                SwapStates(s, s - kStateSize);
-                s -= kStateSize;
+            StateView found = FindState(c, fSymbol);
+            if (found.Ptr() != At(c.Stats()) && found.Freq() >= (found - 1).Freq()) {
+                SwapStates(found, found - 1);
+                found = found - 1;
             }
-            if (Freq(s) < kMaxFreq - 9) {
-                SetFreq(s, Freq(s) + 2);
-                SetSummFreq(c, SummFreq(c) + 2);
+            if (found.Freq() < kMaxFreq - 9) {
+                found.SetFreq(found.Freq() + 2);
+                c.SetSummFreq(c.SummFreq() + 2);
             }
+            s = RefOf(found);
         }
     }
 
-    std::uint32_t c = maxContext_;
+    std::uint32_t cref = maxContext_;
     if (orderFall_ == 0 && minSuccessor != 0) {
         std::uint32_t cs = CreateSuccessors(true, s, minContext_);
         if (cs == 0) {
-            SetSuccessor(fs, 0);
-            RestoreModel(c, minSuccessor);
+            SetSuccessor(foundState_, 0);
+            RestoreModel(cref, minSuccessor);
             return;
         }
-        SetSuccessor(fs, cs);
+        SetSuccessor(foundState_, cs);
         maxContext_ = cs;
         return;
     }
@@ -331,21 +334,21 @@ void Model::UpdateModel() {
     Set8(text_++, fSymbol);
     std::uint32_t maxSuccessor = text_;
     if (text_ >= unitsStart_) {
-        RestoreModel(c, minSuccessor);
+        RestoreModel(cref, minSuccessor);
         return;
     }
 
     if (minSuccessor == 0) {
         std::uint32_t cs = ReduceOrder(s, minContext_);
         if (cs == 0) {
-            RestoreModel(c, 0);
+            RestoreModel(cref, 0);
             return;
         }
         minSuccessor = cs;
     } else if (minSuccessor < unitsStart_) {
         std::uint32_t cs = CreateSuccessors(false, s, minContext_);
         if (cs == 0) {
-            RestoreModel(c, 0);
+            RestoreModel(cref, 0);
             return;
         }
         minSuccessor = cs;
@@ -361,14 +364,15 @@ void Model::UpdateModel() {
     }
 
     const unsigned flag = SymbolHigh(fSymbol);
-    const unsigned ns = NumStats(minContext_);
-    const unsigned s0 = SummFreq(minContext_) - ns - fFreq;
+    const unsigned ns = minContext.NumStats();
+    const unsigned s0 = minContext.SummFreq() - ns - fFreq;
     unsigned steps = 0;
-    for (; c != minContext_; c = Suffix(c)) {
+    for (; cref != minContext_;) {
         if (!Step(steps)) {
             return;
         }
-        unsigned ns1 = NumStats(c);
+        const ContextView c = Context(cref);
+        unsigned ns1 = c.NumStats();
         if (ns1 != 0) {
             if ((ns1 & 1) != 0) {
                 // The states fill their block exactly: move them to one a unit larger.
@@ -377,44 +381,47 @@ void Model::UpdateModel() {
                 if (i != UnitsIndex(oldUnits + 1)) {
                     std::uint32_t ptr = AllocUnits(i + 1);
                     if (ptr == 0) {
-                        RestoreModel(c, minSuccessor);
+                        RestoreModel(cref, minSuccessor);
                         return;
                     }
-                    CopyUnits(ptr, Stats(c), oldUnits);
-                    InsertNode(Stats(c), i);
-                    SetStats(c, ptr);
+                    const std::uint32_t stats = c.Stats();
+                    CopyUnits(ptr, stats, oldUnits);
+                    InsertNode(stats, i);
+                    c.SetStats(ptr);
                 }
             }
-            SetSummFreq(c, SummFreq(c) + (3 * ns1 + 1 < ns ? 1 : 0));
+            c.SetSummFreq(c.SummFreq() + (3 * ns1 + 1 < ns ? 1 : 0));
         } else {
-            std::uint32_t s2 = AllocUnits(0);
-            if (s2 == 0) {
-                RestoreModel(c, minSuccessor);
+            std::uint32_t stats = AllocUnits(0);
+            if (stats == 0) {
+                RestoreModel(cref, minSuccessor);
                 return;
             }
-            CopyState(s2, OneState(c));
-            SetStats(c, s2);
-            unsigned freq = Freq(s2);
+            const StateView s2 = State(stats);
+            CopyState(s2, c.OneState());
+            c.SetStats(stats);
+            unsigned freq = s2.Freq();
             freq = freq < kMaxFreq / 4 - 1 ? freq * 2 : kMaxFreq - 4;
-            SetFreq(s2, freq);
-            SetSummFreq(c, freq + initEsc_ + (ns > 2 ? 1 : 0));
+            s2.SetFreq(freq);
+            c.SetSummFreq(freq + initEsc_ + (ns > 2 ? 1 : 0));
         }
-        unsigned summ = SummFreq(c);
+        unsigned summ = c.SummFreq();
         std::uint32_t cf = 2 * fFreq * (summ + 6);
         std::uint32_t sf = s0 + summ;
         if (cf < 6 * sf) {
             cf = 1 + (cf > sf ? 1 : 0) + (cf >= 4 * sf ? 1 : 0);
-            SetSummFreq(c, summ + 4);
+            c.SetSummFreq(summ + 4);
         } else {
             cf = 4 + (cf > 9 * sf ? 1 : 0) + (cf > 12 * sf ? 1 : 0) + (cf > 15 * sf ? 1 : 0);
-            SetSummFreq(c, summ + cf);
+            c.SetSummFreq(summ + cf);
         }
-        std::uint32_t s2 = Stats(c) + (ns1 + 1) * kStateSize;
-        SetSuccessor(s2, maxSuccessor);
-        SetSymbol(s2, fSymbol);
-        SetFreq(s2, cf);
-        SetFlags(c, Flags(c) | flag);
-        SetNumStats(c, ns1 + 1);
+        const StateView s2 = State(c.Stats()) + (ns1 + 1);
+        s2.SetSuccessor(maxSuccessor);
+        s2.SetSymbol(fSymbol);
+        s2.SetFreq(cf);
+        c.SetFlags(c.Flags() | flag);
+        c.SetNumStats(ns1 + 1);
+        cref = c.Suffix();
     }
     maxContext_ = minSuccessor;
 }
