@@ -429,32 +429,38 @@ void Model::UpdateModel() {
 // Creates the contexts that the text after the found state's successor position shows, from
 // the lowest order that lacks one up to the current order, as single-symbol contexts.
 std::uint32_t Model::CreateSuccessors(bool skip, std::uint32_t s1, std::uint32_t c) {
-    const std::uint32_t upBranch = Successor(foundState_);
-    const unsigned fSymbol = Symbol(foundState_);
-    std::uint32_t ps[kMaxChain];
+    const StateView found = State(foundState_);
+    const std::uint32_t upBranch = found.Successor();
+    const unsigned fSymbol = found.Symbol();
+    StateView ps[kMaxChain];
     unsigned numPs = 0;
     if (!skip) {
-        ps[numPs++] = foundState_;
+        ps[numPs++] = found;
     }
-    while (Suffix(c) != 0) {
-        c = Suffix(c);
-        std::uint32_t s;
+    for (;;) {
+        const std::uint32_t suffix = Suffix(c);
+        if (suffix == 0) {
+            break;
+        }
+        c = suffix;
+        const ContextView context = Context(c);
+        StateView s;
         if (s1 != 0) {
-            s = s1;
+            s = State(s1);
             s1 = 0;
-        } else if (NumStats(c) != 0) {
-            s = FindState(c, fSymbol);
-            if (Freq(s) < kMaxFreq - 9) {
-                SetFreq(s, Freq(s) + 1);
-                SetSummFreq(c, SummFreq(c) + 1);
+        } else if (context.NumStats() != 0) {
+            s = FindState(context, fSymbol);
+            if (s.Freq() < kMaxFreq - 9) {
+                s.SetFreq(s.Freq() + 1);
+                context.SetSummFreq(context.SummFreq() + 1);
             }
         } else {
-            s = OneState(c);
-            if (NumStats(Suffix(c)) == 0 && Freq(s) < 24) {
-                SetFreq(s, Freq(s) + 1);
+            s = context.OneState();
+            if (NumStats(context.Suffix()) == 0 && s.Freq() < 24) {
+                s.SetFreq(s.Freq() + 1);
             }
         }
-        std::uint32_t successor = Successor(s);
+        std::uint32_t successor = s.Successor();
         if (successor != upBranch) {
             c = successor;
             break;
@@ -472,12 +478,13 @@ std::uint32_t Model::CreateSuccessors(bool skip, std::uint32_t s1, std::uint32_t
     const unsigned newSymbol = Get8(upBranch);
     const unsigned flags = PreviousHigh(fSymbol) + SymbolHigh(newSymbol);
     unsigned newFreq;
-    if (NumStats(c) == 0) {
-        newFreq = Freq(OneState(c));
+    const ContextView context = Context(c);
+    if (context.NumStats() == 0) {
+        newFreq = context.OneState().Freq();
     } else {
-        std::uint32_t s = FindState(c, newSymbol);
-        unsigned cf = Freq(s) - 1;
-        unsigned s0 = SummFreq(c) - NumStats(c) - cf;
+        const StateView s = FindState(context, newSymbol);
+        unsigned cf = s.Freq() - 1;
+        unsigned s0 = context.SummFreq() - context.NumStats() - cf;
         if (2 * cf <= s0) {
             newFreq = 1 + (5 * cf > s0 ? 1 : 0);
         } else {
@@ -489,14 +496,15 @@ std::uint32_t Model::CreateSuccessors(bool skip, std::uint32_t s1, std::uint32_t
         if (c1 == 0) {
             return 0;
         }
-        SetNumStats(c1, 0);
-        SetFlags(c1, flags);
-        std::uint32_t one = OneState(c1);
-        SetSymbol(one, newSymbol);
-        SetFreq(one, newFreq);
-        SetSuccessor(one, upBranch + 1);
-        SetSuffix(c1, c);
-        SetSuccessor(ps[--numPs], c1);
+        const ContextView made = Context(c1);
+        made.SetNumStats(0);
+        made.SetFlags(flags);
+        const StateView one = made.OneState();
+        one.SetSymbol(newSymbol);
+        one.SetFreq(newFreq);
+        one.SetSuccessor(upBranch + 1);
+        made.SetSuffix(c);
+        ps[--numPs].SetSuccessor(c1);
         c = c1;
     } while (numPs != 0);
     return c;
