@@ -220,9 +220,11 @@ void Model::NextContext() {
     std::uint32_t successor = Successor(foundState_);
     if (orderFall_ == 0 && IsContext(successor)) {
         maxContext_ = successor;
-        // A context with one symbol is coded with the help of its suffix's symbol count, one
-        // more load from memory that can start now.
-        __builtin_prefetch(At(Suffix(successor)));
+        // Decoding in the next context needs one more line from memory, which can be asked for
+        // now: a context with one symbol is coded with the help of its suffix's symbol count,
+        // one with more symbols reads its states.
+        const ContextView next = Context(successor);
+        __builtin_prefetch(At(next.NumStats() != 0 ? next.Stats() : next.Suffix()));
     } else {
         UpdateModel();
     }
@@ -847,7 +849,9 @@ bool Model::Start(EntryInput& in, int order, std::uint32_t memoryBytes, PpmdRest
     return !inputEnded_;
 }
 
-int Model::DecodeSymbol() {
+// One symbol; inlined into both entry points, so that the loop of DecodeBytes keeps its
+// registers from one symbol to the next instead of saving and restoring them around a call.
+[[gnu::always_inline]] inline int Model::DecodeOne() {
     if (failed_) {
         return kError;
     }
@@ -1016,9 +1020,13 @@ int Model::DecodeAfterEscape(unsigned numMasked) {
     }
 }
 
+int Model::DecodeSymbol() {
+    return DecodeOne();
+}
+
 std::size_t Model::DecodeBytes(std::uint8_t* out, std::size_t count, int& stop) {
     for (std::size_t n = 0; n < count; n++) {
-        const int symbol = DecodeSymbol();
+        const int symbol = DecodeOne();
         if (symbol < 0) {
             stop = symbol;
             return n;

@@ -359,6 +359,7 @@ private:
     void RestoreModel(std::uint32_t contextError, std::uint32_t foundSuccessor);
     std::uint32_t CutOff(std::uint32_t c, unsigned order);
     std::uint32_t RemoveBinContexts(std::uint32_t c, unsigned order);
+    int DecodeOne();
     See& MakeEscFreq(ContextView c, unsigned numMasked, std::uint32_t& escFreq);
     [[gnu::noinline]] int DecodeAfterEscape(unsigned numMasked);
     bool IsContext(std::uint32_t ref) const { return ref >= unitsStart_ && ref < heapEnd_; }
