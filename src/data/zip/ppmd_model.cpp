@@ -216,7 +216,7 @@ void Model::Refresh(std::uint32_t c, unsigned oldUnits, unsigned scale) {
 
 // After a symbol found in the first context tried: at the highest order the found state's
 // successor is already the next context; otherwise the model grows.
-void Model::NextContext() {
+inline void Model::NextContext() {
     std::uint32_t successor = Successor(foundState_);
     if (orderFall_ == 0 && IsContext(successor)) {
         maxContext_ = successor;

@@ -293,19 +293,20 @@ private:
     void SetFreq(std::uint32_t s, unsigned v) { Set8(s + 1, v); }
     std::uint32_t Successor(std::uint32_t s) const { return Get32(s + 2); }
     void SetSuccessor(std::uint32_t s, std::uint32_t v) { Set32(s + 2, v); }
-    // A state is six bytes: copied as a 32- and a 16-bit field rather than by a call to memmove.
+    // A state is six bytes, copied whole. (memcpy of a known size compiles to two moves; built
+    // from ArenaByte fields instead, the compiler sometimes splits it into single bytes.)
     struct StateBytes {
-        std::uint32_t head;  // Symbol, Freq and the low half of Successor
-        unsigned tail;       // the high half of Successor
+        std::uint8_t bytes[kStateSize];
     };
-    static StateBytes LoadState(StateView s) { return {Load32(s.Ptr()), Load16(s.Ptr() + 4)}; }
-    static void StoreState(StateView s, StateBytes v) {
-        Store32(s.Ptr(), v.head);
-        Store16(s.Ptr() + 4, v.tail);
+    static StateBytes LoadState(StateView s) {
+        StateBytes v;
+        std::memcpy(v.bytes, s.Ptr(), kStateSize);
+        return v;
     }
+    static void StoreState(StateView s, const StateBytes& v) { std::memcpy(s.Ptr(), v.bytes, kStateSize); }
     static void CopyState(StateView to, StateView from) { StoreState(to, LoadState(from)); }
     static void SwapStates(StateView a, StateView b) {
-        StateBytes t = LoadState(a);
+        const StateBytes t = LoadState(a);
         CopyState(a, b);
         StoreState(b, t);
     }
@@ -348,7 +349,7 @@ private:
     void RestartModel();
     void Rescale();
     void Refresh(std::uint32_t c, unsigned oldUnits, unsigned scale);
-    void NextContext();
+    [[gnu::always_inline]] void NextContext();
     void Update1(ContextView c, StateView s);
     void Update1First(ContextView c, StateView s);
     void Update2(ContextView c, StateView s);
