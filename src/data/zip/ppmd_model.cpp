@@ -666,7 +666,7 @@ void Model::RestoreModel(std::uint32_t contextError, std::uint32_t foundSuccesso
             ExpandTextArea();
             std::uint32_t before = used;
             used = UsedMemory();
-            if (failed_) {
+            if ((halt_ & kFailed) != 0) {
                 return;
             }
             if (used <= 3 * (size_ >> 2)) {
@@ -832,8 +832,7 @@ bool Model::Start(EntryInput& in, int order, std::uint32_t memoryBytes, PpmdRest
     maxOrder_ = static_cast<unsigned>(order);
     restoration_ = static_cast<unsigned>(restoration);
     in_ = &in;
-    inputEnded_ = false;
-    failed_ = false;
+    halt_ = 0;
     reason_ = {};
     charMask_.fill(0);
     escCount_ = 0;
@@ -846,13 +845,13 @@ bool Model::Start(EntryInput& in, int order, std::uint32_t memoryBytes, PpmdRest
     for (int i = 0; i < 4; i++) {
         code_ = (code_ << 8) | NextByte();
     }
-    return !inputEnded_;
+    return (halt_ & kInputEnded) == 0;
 }
 
 // One symbol; inlined into both entry points, so that the loop of DecodeBytes keeps its
 // registers from one symbol to the next instead of saving and restoring them around a call.
 [[gnu::always_inline]] inline int Model::DecodeOne() {
-    if (failed_) {
+    if ((halt_ & kFailed) != 0) {
         return kError;
     }
     minContext_ = maxContext_;
@@ -876,7 +875,7 @@ bool Model::Start(EntryInput& in, int order, std::uint32_t memoryBytes, PpmdRest
             Decode(0, hiCnt);
             unsigned symbol = first.Symbol();
             Update1First(c, first);
-            return failed_ || inputEnded_ ? kError : static_cast<int>(symbol);
+            return halt_ != 0 ? kError : static_cast<int>(symbol);
         }
         prevSuccess_ = 0;
         const unsigned ns = c.NumStats();
@@ -890,7 +889,7 @@ bool Model::Start(EntryInput& in, int order, std::uint32_t memoryBytes, PpmdRest
                 Decode(hiCnt - freq, hiCnt);
                 unsigned symbol = s.Symbol();
                 Update1(c, s);
-                return failed_ || inputEnded_ ? kError : static_cast<int>(symbol);
+                return halt_ != 0 ? kError : static_cast<int>(symbol);
             }
         }
         Decode(hiCnt, summ);
@@ -919,7 +918,7 @@ bool Model::Start(EntryInput& in, int order, std::uint32_t memoryBytes, PpmdRest
             prob = static_cast<std::uint16_t>(prob + kInterval - ((prob + 32) >> kPeriodBits));
             unsigned symbol = one.Symbol();
             UpdateBin(one);
-            return failed_ || inputEnded_ ? kError : static_cast<int>(symbol);
+            return halt_ != 0 ? kError : static_cast<int>(symbol);
         }
         if (value >= kBinScale * range_) {
             Fail(kCodeBeyondCounts);
@@ -943,8 +942,8 @@ bool Model::Start(EntryInput& in, int order, std::uint32_t memoryBytes, PpmdRest
 int Model::DecodeAfterEscape(unsigned numMasked) {
     std::uint32_t cref;
     for (unsigned steps = 0;;) {
-        if (failed_ || inputEnded_) {
-            failed_ = true;
+        if (halt_ != 0) {
+            halt_ |= kFailed;
             return kError;
         }
         cref = minContext_;
@@ -1009,7 +1008,7 @@ int Model::DecodeAfterEscape(unsigned numMasked) {
             }
             unsigned symbol = ps[k].Symbol();
             Update2(c, ps[k]);
-            return failed_ || inputEnded_ ? kError : static_cast<int>(symbol);
+            return halt_ != 0 ? kError : static_cast<int>(symbol);
         }
         Decode(hiCnt, freqSum);
         see.summ = static_cast<std::uint16_t>(see.summ + freqSum);

@@ -243,7 +243,7 @@ public:
     // Why the last Start or DecodeSymbol failed. Input that ran out explains everything after
     // it (the decoder reads zeros past the end), so it comes before the model's own reason.
     std::string_view FailureReason() const {
-        return !startFailure_.empty() ? startFailure_ : inputEnded_ ? kReasonCutShort : reason_;
+        return !startFailure_.empty() ? startFailure_ : (halt_ & kInputEnded) != 0 ? kReasonCutShort : reason_;
     }
 
 private:
@@ -382,17 +382,17 @@ private:
     }
     // Marks the model broken; the first reason is the one kept.
     void Fail(std::string_view reason) {
-        if (!failed_) {
+        if ((halt_ & kFailed) == 0) {
             reason_ = reason;
         }
-        failed_ = true;
+        halt_ |= kFailed;
     }
 
     // ---- Range decoder (carry-less, after D. Subbotin).
     std::uint32_t NextByte() {
         int b = in_->ReadByte();
         if (b < 0) {
-            inputEnded_ = true;
+            halt_ |= kInputEnded;
             return 0;
         }
         return static_cast<std::uint32_t>(b);
@@ -465,8 +465,11 @@ private:
     std::uint32_t low_ = 0;
     std::uint32_t code_ = 0;
     std::uint32_t range_ = 0;
-    bool inputEnded_ = false;
-    bool failed_ = false;
+    // Why decoding stops: the model or its data failed, or the input ran out. One byte, so that
+    // the decoding loop tests both at once.
+    static constexpr std::uint8_t kFailed = 1;
+    static constexpr std::uint8_t kInputEnded = 2;
+    std::uint8_t halt_ = 0;
     std::string_view reason_;        // the first fault found in the model or its data
     std::string_view startFailure_;  // why the last Start refused, if it did
 };
