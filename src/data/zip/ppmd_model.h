@@ -332,15 +332,47 @@ private:
     void CopyUnits(std::uint32_t to, std::uint32_t from, unsigned units) {
         std::memmove(At(to), At(from), (units & 255) * kUnitSize);
     }
-    void InsertNode(std::uint32_t node, unsigned index);
-    std::uint32_t RemoveNode(unsigned index);
+    // The allocator's common steps are inline: they run for most symbols while a model grows.
+    void InsertNode(std::uint32_t node, unsigned index) {
+        Set32(node, kFreeStamp);
+        SetNodeNext(node, freeList_[index]);
+        SetNodeUnits(node, IndexUnits(index));
+        freeList_[index] = node;
+        stamps_[index]++;
+    }
+    std::uint32_t RemoveNode(unsigned index) {
+        std::uint32_t node = freeList_[index];
+        freeList_[index] = NodeNext(node);
+        stamps_[index]--;
+        return node;
+    }
     void FreeUnits(std::uint32_t ptr, unsigned units) { InsertNode(ptr, UnitsIndex(units)); }
     void SpecialFreeUnit(std::uint32_t ptr);
     void SplitBlock(std::uint32_t ptr, unsigned oldIndex, unsigned newIndex);
     void GlueFreeBlocks();
     std::uint32_t AllocUnitsRare(unsigned index);
-    std::uint32_t AllocUnits(unsigned index);
-    std::uint32_t AllocContext();
+    std::uint32_t AllocUnits(unsigned index) {
+        if (freeList_[index] != 0) {
+            return RemoveNode(index);
+        }
+        std::uint32_t bytes = IndexUnits(index) * kUnitSize;
+        if (bytes <= hiUnit_ - loUnit_) {
+            std::uint32_t block = loUnit_;
+            loUnit_ += bytes;
+            return block;
+        }
+        return AllocUnitsRare(index);
+    }
+    std::uint32_t AllocContext() {
+        if (hiUnit_ != loUnit_) {
+            hiUnit_ -= kUnitSize;
+            return hiUnit_;
+        }
+        if (freeList_[0] != 0) {
+            return RemoveNode(0);
+        }
+        return AllocUnitsRare(0);
+    }
     std::uint32_t ShrinkUnits(std::uint32_t oldPtr, unsigned oldUnits, unsigned newUnits);
     void ExpandTextArea();
     std::uint32_t UsedMemory() const;
