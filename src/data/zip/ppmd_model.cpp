@@ -50,7 +50,7 @@ void Arena::Release() {
     mapped_ = false;
 }
 
-StateView Model::FindState(ContextView c, unsigned symbol) {
+inline StateView Model::FindState(ContextView c, unsigned symbol) {
     const StateView first = State(c.Stats());
     StateView s = first;
     for (unsigned k = c.NumStats() + 1; k != 0; k--, ++s) {
@@ -790,7 +790,7 @@ std::uint32_t Model::RemoveBinContexts(std::uint32_t c, unsigned order) {
     return c;
 }
 
-Model::See& Model::MakeEscFreq(ContextView c, unsigned numMasked, std::uint32_t& escFreq) {
+inline Model::See& Model::MakeEscFreq(ContextView c, unsigned numMasked, std::uint32_t& escFreq) {
     unsigned ns = c.NumStats();
     if (ns == 255) {
         escFreq = 1;
