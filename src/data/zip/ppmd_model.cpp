@@ -216,8 +216,8 @@ void Model::Refresh(std::uint32_t c, unsigned oldUnits, unsigned scale) {
 
 // After a symbol found in the first context tried: at the highest order the found state's
 // successor is already the next context; otherwise the model grows.
-inline void Model::NextContext() {
-    std::uint32_t successor = Successor(foundState_);
+inline void Model::NextContext(StateView found) {
+    std::uint32_t successor = found.Successor();
     if (orderFall_ == 0 && IsContext(successor)) {
         maxContext_ = successor;
         // Decoding in the next context needs one more line from memory, which can be asked for
@@ -241,8 +241,9 @@ void Model::Update1First(ContextView c, StateView s) {
     s.SetFreq(freq + 4);
     if (freq + 4 > kMaxFreq) {
         Rescale();
+        s = State(foundState_);
     }
-    NextContext();
+    NextContext(s);
 }
 
 // The symbol of state s, not the first one, was found in the current context, c.
@@ -257,11 +258,12 @@ void Model::Update1(ContextView c, StateView s) {
         foundState_ = RefOf(s);
         if (freq > kMaxFreq) {
             Rescale();
+            s = State(foundState_);
         }
     } else {
         foundState_ = RefOf(s);
     }
-    NextContext();
+    NextContext(s);
 }
 
 // The symbol of state s was found in c after escapes from the contexts above.
@@ -278,13 +280,13 @@ void Model::Update2(ContextView c, StateView s) {
 }
 
 // The symbol of the single state s of a binary context was coded.
-void Model::UpdateBin(StateView s) {
+inline void Model::UpdateBin(StateView s) {
     foundState_ = RefOf(s);
     unsigned freq = s.Freq();
     s.SetFreq(freq + (freq < 196 ? 1 : 0));
     prevSuccess_ = 1;
     runLength_ = WrappingAdd(runLength_, 1);
-    NextContext();
+    NextContext(s);
 }
 
 // Adds the found symbol to every context between the highest tried and the one that held it,

@@ -381,11 +381,11 @@ private:
     void RestartModel();
     void Rescale();
     void Refresh(std::uint32_t c, unsigned oldUnits, unsigned scale);
-    [[gnu::always_inline]] void NextContext();
+    [[gnu::always_inline]] void NextContext(StateView found);
     void Update1(ContextView c, StateView s);
     void Update1First(ContextView c, StateView s);
     void Update2(ContextView c, StateView s);
-    void UpdateBin(StateView s);
+    [[gnu::always_inline]] void UpdateBin(StateView s);
     void UpdateModel();
     std::uint32_t CreateSuccessors(bool skip, std::uint32_t s1, std::uint32_t c);
     std::uint32_t ReduceOrder(std::uint32_t s1, std::uint32_t c);
