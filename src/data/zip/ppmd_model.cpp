@@ -896,9 +896,10 @@ bool Model::Start(EntryInput& in, int order, std::uint32_t memoryBytes, PpmdRest
         }
         Decode(hiCnt, summ);
         NewMask();
+        const std::uint8_t esc = escCount_;
         s = first;
         for (unsigned k = 0; k <= ns; k++, ++s) {
-            charMask_[s.Symbol()] = escCount_;
+            charMask_[s.Symbol()] = esc;
         }
         numMasked = ns;
     } else {
@@ -970,12 +971,14 @@ int Model::DecodeAfterEscape(unsigned numMasked) {
         const ContextView c = Context(cref);
 
         // The states not excluded, and their total frequency.
+        // (escCount_ is read once: stores into charMask_, a byte array, could change it.)
+        const std::uint8_t esc = escCount_;
         StateView ps[256];
         unsigned n = 0;
         std::uint32_t hiCnt = 0;
         StateView s = State(c.Stats());
         for (unsigned k = 0; k <= ns; k++, ++s) {
-            if (charMask_[s.Symbol()] != escCount_) {
+            if (charMask_[s.Symbol()] != esc) {
                 ps[n++] = s;
                 hiCnt += s.Freq();
             }
@@ -1015,7 +1018,7 @@ int Model::DecodeAfterEscape(unsigned numMasked) {
         Decode(hiCnt, freqSum);
         see.summ = static_cast<std::uint16_t>(see.summ + freqSum);
         for (unsigned k = 0; k < n; k++) {
-            charMask_[ps[k].Symbol()] = escCount_;
+            charMask_[ps[k].Symbol()] = esc;
         }
         numMasked = ns;
     }
