@@ -896,10 +896,9 @@ bool Model::Start(EntryInput& in, int order, std::uint32_t memoryBytes, PpmdRest
         }
         Decode(hiCnt, summ);
         NewMask();
-        const std::uint8_t esc = escCount_;
         s = first;
         for (unsigned k = 0; k <= ns; k++, ++s) {
-            charMask_[s.Symbol()] = esc;
+            charMask_[s.Symbol()] = escCount_;
         }
         numMasked = ns;
     } else {
