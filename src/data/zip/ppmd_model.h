@@ -293,17 +293,23 @@ private:
     void SetFreq(std::uint32_t s, unsigned v) { Set8(s + 1, v); }
     std::uint32_t Successor(std::uint32_t s) const { return Get32(s + 2); }
     void SetSuccessor(std::uint32_t s, std::uint32_t v) { Set32(s + 2, v); }
-    // A state is six bytes, copied whole. (memcpy of a known size compiles to two moves; built
-    // from ArenaByte fields instead, the compiler sometimes splits it into single bytes.)
+    // A state is six bytes, copied whole as a 32- and a 16-bit value. (memcpy of a known size
+    // compiles to one move; built from ArenaByte fields instead, the compiler sometimes splits
+    // it into single bytes, and a byte array in between ends up on the stack.)
     struct StateBytes {
-        std::uint8_t bytes[kStateSize];
+        std::uint32_t head;
+        std::uint16_t tail;
     };
     static StateBytes LoadState(StateView s) {
         StateBytes v;
-        std::memcpy(v.bytes, s.Ptr(), kStateSize);
+        std::memcpy(&v.head, s.Ptr(), 4);
+        std::memcpy(&v.tail, s.Ptr() + 4, 2);
         return v;
     }
-    static void StoreState(StateView s, const StateBytes& v) { std::memcpy(s.Ptr(), v.bytes, kStateSize); }
+    static void StoreState(StateView s, StateBytes v) {
+        std::memcpy(s.Ptr(), &v.head, 4);
+        std::memcpy(s.Ptr() + 4, &v.tail, 2);
+    }
     static void CopyState(StateView to, StateView from) { StoreState(to, LoadState(from)); }
     static void SwapStates(StateView a, StateView b) {
         const StateBytes t = LoadState(a);
