@@ -975,8 +975,10 @@ int Model::DecodeAfterEscape(unsigned numMasked) {
         StateView ps[256];
         unsigned n = 0;
         std::uint32_t hiCnt = 0;
-        StateView s = State(c.Stats());
-        for (unsigned k = 0; k <= ns; k++, ++s) {
+        const StateView first = State(c.Stats());
+        const StateView end = first + (ns + 1);
+#pragma GCC unroll 2
+        for (StateView s = first; s != end; ++s) {
             if (charMask_[s.Symbol()] != esc) {
                 ps[n++] = s;
                 hiCnt += s.Freq();
