@@ -18,17 +18,28 @@ namespace bk::zip::ppmd {
 bool Arena::Allocate(std::size_t bytes) {
     Release();
 #if defined(BK_PPMD_MMAP)
-    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // A model of 2 MiB or more starts on a 2 MiB boundary and asks for large pages: its contexts
+    // are reached in no order, and with 4 KiB pages every new page costs a fault and the lookups
+    // miss the address-translation cache. The extra 2 MiB of address space is never touched.
+    const bool large = bytes >= kLargePage;
+    const std::size_t mapBytes = large ? bytes + kLargePage : bytes;
+    void* p = mmap(nullptr, mapBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p != MAP_FAILED) {
-        data_ = static_cast<std::uint8_t*>(p);
-        bytes_ = bytes;
-        mapped_ = true;
+        map_ = static_cast<std::uint8_t*>(p);
+        mapBytes_ = mapBytes;
+        data_ = map_;
+        if (large) {
+            const auto address = reinterpret_cast<std::uintptr_t>(p);
+            data_ += ((address + kLargePage - 1) & ~std::uintptr_t{kLargePage - 1}) - address;
+#if defined(MADV_HUGEPAGE)
+            // Advice only: where large pages are not to be had, the model works as well.
+            madvise(data_, bytes & ~std::size_t{kLargePage - 1}, MADV_HUGEPAGE);
+#endif
+        }
         return true;
     }
 #endif
     data_ = static_cast<std::uint8_t*>(std::calloc(bytes, 1));
-    bytes_ = bytes;
-    mapped_ = false;
     return data_ != nullptr;
 }
 
@@ -37,8 +48,8 @@ void Arena::Release() {
         return;
     }
 #if defined(BK_PPMD_MMAP)
-    if (mapped_) {
-        munmap(data_, bytes_);
+    if (map_ != nullptr) {
+        munmap(map_, mapBytes_);
     } else {
         std::free(data_);
     }
@@ -46,8 +57,8 @@ void Arena::Release() {
     std::free(data_);
 #endif
     data_ = nullptr;
-    bytes_ = 0;
-    mapped_ = false;
+    map_ = nullptr;
+    mapBytes_ = 0;
 }
 
 inline StateView Model::FindState(ContextView c, unsigned symbol) {

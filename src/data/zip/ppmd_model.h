@@ -230,9 +230,11 @@ public:
 private:
     void Release();
 
+    static constexpr std::size_t kLargePage = std::size_t{2} << 20;
+
     std::uint8_t* data_ = nullptr;
-    std::size_t bytes_ = 0;
-    bool mapped_ = false;
+    std::uint8_t* map_ = nullptr;  // the mapping that holds data_, if it was mapped
+    std::size_t mapBytes_ = 0;
 };
 
 class Model {
