@@ -893,7 +893,9 @@ bool Model::Start(EntryInput& in, int order, std::uint32_t memoryBytes, PpmdRest
         prevSuccess_ = 0;
         const unsigned ns = c.NumStats();
         StateView s = first;
-        for (unsigned k = 0; k < ns; k++) {
+        const StateView last = first + ns;
+#pragma GCC unroll 2
+        while (s != last) {
             ++s;
             unsigned freq = s.Freq();
             hiCnt += freq;
