@@ -63,8 +63,9 @@ void Arena::Release() {
 
 inline StateView Model::FindState(ContextView c, unsigned symbol) {
     const StateView first = State(c.Stats());
-    StateView s = first;
-    for (unsigned k = c.NumStats() + 1; k != 0; k--, ++s) {
+    const StateView end = first + (c.NumStats() + 1);
+#pragma GCC unroll 2
+    for (StateView s = first; s != end; ++s) {
         if (s.Symbol() == symbol) {
             return s;
         }
