@@ -432,9 +432,7 @@ void Model::UpdateModel() {
             c.SetSummFreq(summ + cf);
         }
         const StateView s2 = State(c.Stats()) + (ns1 + 1);
-        s2.SetSuccessor(maxSuccessor);
-        s2.SetSymbol(fSymbol);
-        s2.SetFreq(cf);
+        s2.Set(fSymbol, cf, maxSuccessor);
         c.SetFlags(c.Flags() | flag);
         c.SetNumStats(ns1 + 1);
         cref = c.Suffix();
@@ -516,9 +514,7 @@ std::uint32_t Model::CreateSuccessors(bool skip, std::uint32_t s1, std::uint32_t
         made.SetNumStats(0);
         made.SetFlags(flags);
         const StateView one = made.OneState();
-        one.SetSymbol(newSymbol);
-        one.SetFreq(newFreq);
-        one.SetSuccessor(upBranch + 1);
+        one.Set(newSymbol, newFreq, upBranch + 1);
         made.SetSuffix(c);
         ps[--numPs].SetSuccessor(c1);
         c = c1;

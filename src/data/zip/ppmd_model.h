@@ -174,6 +174,12 @@ public:
     void SetFreq(unsigned v) const { Store8(p_ + 1, v); }
     std::uint32_t Successor() const { return Load32(p_ + 2); }
     void SetSuccessor(std::uint32_t v) const { Store32(p_ + 2, v); }
+    // All three fields at once, as one 32- and one 16-bit store (written field by field, the
+    // compiler merges the stores in ways that cost more).
+    void Set(unsigned symbol, unsigned freq, std::uint32_t successor) const {
+        Store32(p_, (symbol & 0xFF) | (freq & 0xFF) << 8 | successor << 16);
+        Store16(p_ + 4, successor >> 16);
+    }
     StateView operator+(unsigned k) const { return StateView(p_ + k * kStateSize); }
     StateView operator-(unsigned k) const { return StateView(p_ - k * kStateSize); }
     StateView& operator++() {
