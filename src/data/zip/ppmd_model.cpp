@@ -958,18 +958,19 @@ int Model::DecodeAfterEscape(unsigned numMasked) {
             halt_ |= kFailed;
             return kError;
         }
-        cref = minContext_;
+        ContextView c = Context(minContext_);
         unsigned ns;
         do {
             orderFall_++;
-            cref = Suffix(cref);
+            cref = c.Suffix();
             if (cref == 0) {
                 return kEndMark;
             }
             if (!Step(steps)) {
                 return kError;
             }
-            ns = NumStats(cref);
+            c = Context(cref);
+            ns = c.NumStats();
         } while (ns == numMasked);
         if (ns < numMasked) {
             // A suffix context always holds every symbol of the contexts above it.
@@ -977,7 +978,6 @@ int Model::DecodeAfterEscape(unsigned numMasked) {
             return kError;
         }
         minContext_ = cref;
-        const ContextView c = Context(cref);
 
         // The states not excluded, and their total frequency.
         // (escCount_ is read once: stores into charMask_, a byte array, could change it.)
