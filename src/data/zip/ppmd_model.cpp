@@ -64,7 +64,6 @@ void Arena::Release() {
 inline StateView Model::FindState(ContextView c, unsigned symbol) {
     const StateView first = State(c.Stats());
     const StateView end = first + (c.NumStats() + 1);
-#pragma GCC unroll 2
     for (StateView s = first; s != end; ++s) {
         if (s.Symbol() == symbol) {
             return s;
@@ -891,7 +890,6 @@ bool Model::Start(EntryInput& in, int order, std::uint32_t memoryBytes, PpmdRest
         const unsigned ns = c.NumStats();
         StateView s = first;
         const StateView last = first + ns;
-#pragma GCC unroll 2
         while (s != last) {
             ++s;
             unsigned freq = s.Freq();
@@ -985,14 +983,15 @@ int Model::DecodeAfterEscape(unsigned numMasked) {
         StateView ps[256];
         unsigned n = 0;
         std::uint32_t hiCnt = 0;
+        // Whether a state is excluded follows no pattern that a branch predictor could learn:
+        // every state is written to the list, and only those not excluded advance it.
         const StateView first = State(c.Stats());
         const StateView end = first + (ns + 1);
-#pragma GCC unroll 2
         for (StateView s = first; s != end; ++s) {
-            if (charMask_[s.Symbol()] != esc) {
-                ps[n++] = s;
-                hiCnt += s.Freq();
-            }
+            const unsigned isOpen = charMask_[s.Symbol()] != esc ? 1u : 0u;
+            ps[n] = s;
+            n += isOpen;
+            hiCnt += s.Freq() * isOpen;
         }
         if (n == 0) {
             Fail("no symbol left after an escape");
