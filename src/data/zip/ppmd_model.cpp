@@ -63,8 +63,13 @@ void Arena::Release() {
 
 inline StateView Model::FindState(ContextView c, unsigned symbol) {
     const StateView first = State(c.Stats());
+    // The states are kept roughly by frequency, so the symbol is often the first one: tested
+    // apart from the loop, that case gets a branch of its own, which predicts far better.
+    if (first.Symbol() == symbol) {
+        return first;
+    }
     const StateView end = first + (c.NumStats() + 1);
-    for (StateView s = first; s != end; ++s) {
+    for (StateView s = first + 1; s != end; ++s) {
         if (s.Symbol() == symbol) {
             return s;
         }
