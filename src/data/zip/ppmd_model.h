@@ -221,7 +221,8 @@ constexpr int WrappingAdd(int value, unsigned add) {
 // The model's memory, zeroed. It is mapped from the system where the system allows: untouched
 // pages then cost nothing and every page comes zeroed, whereas the C library, once it has
 // raised its threshold for mapping (it does after the first such block is freed), hands out
-// the next model from its heap and clears all of it, used or not.
+// the next model from its heap and clears all of it, used or not. A model of 2 MiB or more is
+// also put on large pages where the system offers them (see Allocate).
 class Arena {
 public:
     Arena() = default;
