@@ -8,21 +8,6 @@
 
 namespace bk::zip::ppmd {
 
-void Model::InsertNode(std::uint32_t node, unsigned index) {
-    Set32(node, kFreeStamp);
-    SetNodeNext(node, freeList_[index]);
-    SetNodeUnits(node, IndexUnits(index));
-    freeList_[index] = node;
-    stamps_[index]++;
-}
-
-std::uint32_t Model::RemoveNode(unsigned index) {
-    std::uint32_t node = freeList_[index];
-    freeList_[index] = NodeNext(node);
-    stamps_[index]--;
-    return node;
-}
-
 // A unit at the bottom of the units area goes back to the text area instead of a free list.
 void Model::SpecialFreeUnit(std::uint32_t ptr) {
     if (ptr != unitsStart_) {
@@ -139,30 +124,6 @@ std::uint32_t Model::AllocUnitsRare(unsigned index) {
     std::uint32_t block = RemoveNode(i);
     SplitBlock(block, i, index);
     return block;
-}
-
-std::uint32_t Model::AllocUnits(unsigned index) {
-    if (freeList_[index] != 0) {
-        return RemoveNode(index);
-    }
-    std::uint32_t bytes = IndexUnits(index) * kUnitSize;
-    if (bytes <= hiUnit_ - loUnit_) {
-        std::uint32_t block = loUnit_;
-        loUnit_ += bytes;
-        return block;
-    }
-    return AllocUnitsRare(index);
-}
-
-std::uint32_t Model::AllocContext() {
-    if (hiUnit_ != loUnit_) {
-        hiUnit_ -= kUnitSize;
-        return hiUnit_;
-    }
-    if (freeList_[0] != 0) {
-        return RemoveNode(0);
-    }
-    return AllocUnitsRare(0);
 }
 
 std::uint32_t Model::ShrinkUnits(std::uint32_t oldPtr, unsigned oldUnits, unsigned newUnits) {

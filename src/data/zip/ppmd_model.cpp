@@ -18,17 +18,28 @@ namespace bk::zip::ppmd {
 bool Arena::Allocate(std::size_t bytes) {
     Release();
 #if defined(BK_PPMD_MMAP)
-    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // A model of 2 MiB or more starts on a 2 MiB boundary and asks for large pages: its contexts
+    // are reached in no order, and with 4 KiB pages every new page costs a fault and the lookups
+    // miss the address-translation cache. The extra 2 MiB of address space is never touched.
+    const bool large = bytes >= kLargePage;
+    const std::size_t mapBytes = large ? bytes + kLargePage : bytes;
+    void* p = mmap(nullptr, mapBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p != MAP_FAILED) {
-        data_ = static_cast<std::uint8_t*>(p);
-        bytes_ = bytes;
-        mapped_ = true;
+        map_ = static_cast<std::uint8_t*>(p);
+        mapBytes_ = mapBytes;
+        data_ = map_;
+        if (large) {
+            const auto address = reinterpret_cast<std::uintptr_t>(p);
+            data_ += ((address + kLargePage - 1) & ~std::uintptr_t{kLargePage - 1}) - address;
+#if defined(MADV_HUGEPAGE)
+            // Advice only: where large pages are not to be had, the model works as well.
+            madvise(data_, bytes & ~std::size_t{kLargePage - 1}, MADV_HUGEPAGE);
+#endif
+        }
         return true;
     }
 #endif
     data_ = static_cast<std::uint8_t*>(std::calloc(bytes, 1));
-    bytes_ = bytes;
-    mapped_ = false;
     return data_ != nullptr;
 }
 
@@ -37,8 +48,8 @@ void Arena::Release() {
         return;
     }
 #if defined(BK_PPMD_MMAP)
-    if (mapped_) {
-        munmap(data_, bytes_);
+    if (map_ != nullptr) {
+        munmap(map_, mapBytes_);
     } else {
         std::free(data_);
     }
@@ -46,19 +57,25 @@ void Arena::Release() {
     std::free(data_);
 #endif
     data_ = nullptr;
-    bytes_ = 0;
-    mapped_ = false;
+    map_ = nullptr;
+    mapBytes_ = 0;
 }
 
-std::uint32_t Model::FindState(std::uint32_t c, unsigned symbol) {
-    std::uint32_t s = Stats(c);
-    for (unsigned k = NumStats(c) + 1; k != 0; k--, s += kStateSize) {
-        if (Symbol(s) == symbol) {
+inline StateView Model::FindState(ContextView c, unsigned symbol) {
+    const StateView first = State(c.Stats());
+    // The states are kept roughly by frequency, so the symbol is often the first one: tested
+    // apart from the loop, that case gets a branch of its own, which predicts far better.
+    if (first.Symbol() == symbol) {
+        return first;
+    }
+    const StateView end = first + (c.NumStats() + 1);
+    for (StateView s = first + 1; s != end; ++s) {
+        if (s.Symbol() == symbol) {
             return s;
         }
     }
     Fail("a symbol missing from its context");
-    return Stats(c);
+    return first;
 }
 
 void Model::RestartModel() {
@@ -122,12 +139,11 @@ void Model::Rescale() {
     // The found state moves to the front.
     std::uint32_t s = foundState_;
     if (s != stats) {
-        std::uint8_t tmp[kStateSize];
-        std::memcpy(tmp, At(s), kStateSize);
+        StateBytes tmp = LoadState(State(s));
         for (unsigned n = 0; s != stats && n < 256; s -= kStateSize, n++) {
             CopyState(s, s - kStateSize);
         }
-        std::memcpy(At(stats), tmp, kStateSize);
+        StoreState(State(stats), tmp);
     }
     unsigned ns = NumStats(c);
     unsigned escFreq = SummFreq(c) - Freq(stats);
@@ -143,14 +159,13 @@ void Model::Rescale() {
         sumFreq += freq;
         SetFreq(s, freq);
         if (freq > Freq(s - kStateSize)) {
-            std::uint8_t tmp[kStateSize];
-            std::memcpy(tmp, At(s), kStateSize);
+            StateBytes tmp = LoadState(State(s));
             std::uint32_t s1 = s;
             do {
                 CopyState(s1, s1 - kStateSize);
                 s1 -= kStateSize;
             } while (s1 != stats && freq > Freq(s1 - kStateSize));
-            std::memcpy(At(s1), tmp, kStateSize);
+            StoreState(State(s1), tmp);
         }
     }
     if (ns != 0 && Freq(s) == 0) {
@@ -217,52 +232,62 @@ void Model::Refresh(std::uint32_t c, unsigned oldUnits, unsigned scale) {
 
 // After a symbol found in the first context tried: at the highest order the found state's
 // successor is already the next context; otherwise the model grows.
-void Model::NextContext() {
-    std::uint32_t successor = Successor(foundState_);
+inline void Model::NextContext(StateView found) {
+    std::uint32_t successor = found.Successor();
     if (orderFall_ == 0 && IsContext(successor)) {
         maxContext_ = successor;
-        // A context with one symbol is coded with the help of its suffix's symbol count, one
-        // more load from memory that can start now.
-        __builtin_prefetch(At(Suffix(successor)));
+        // Decoding in the next context needs one more line from memory, which can be asked for
+        // now: a context with one symbol is coded with the help of its suffix's symbol count,
+        // one with more symbols reads its states.
+        const ContextView next = Context(successor);
+        __builtin_prefetch(At(next.NumStats() != 0 ? next.Stats() : next.Suffix()));
     } else {
         UpdateModel();
     }
 }
 
-void Model::Update1First() {
-    std::uint32_t s = foundState_;
-    std::uint32_t c = minContext_;
-    unsigned freq = Freq(s);
-    unsigned summFreq = SummFreq(c);
+// The symbol of state s was the first one of the current context, c.
+void Model::Update1First(ContextView c, StateView s) {
+    foundState_ = RefOf(s);
+    unsigned freq = s.Freq();
+    unsigned summFreq = c.SummFreq();
     prevSuccess_ = 2 * freq >= summFreq ? 1 : 0;
     runLength_ = WrappingAdd(runLength_, prevSuccess_);
-    SetSummFreq(c, summFreq + 4);
-    SetFreq(s, freq + 4);
+    c.SetSummFreq(summFreq + 4);
+    s.SetFreq(freq + 4);
     if (freq + 4 > kMaxFreq) {
         Rescale();
+        s = State(foundState_);
     }
-    NextContext();
+    NextContext(s);
 }
 
-void Model::Update1() {
-    std::uint32_t s = foundState_;
-    SetFreq(s, Freq(s) + 4);
-    SetSummFreq(minContext_, SummFreq(minContext_) + 4);
-    if (Freq(s) > Freq(s - kStateSize)) {
-        SwapStates(s, s - kStateSize);
-        foundState_ = s -= kStateSize;
-        if (Freq(s) > kMaxFreq) {
+// The symbol of state s, not the first one, was found in the current context, c.
+void Model::Update1(ContextView c, StateView s) {
+    const unsigned freq = s.Freq() + 4;
+    s.SetFreq(freq);
+    c.SetSummFreq(c.SummFreq() + 4);
+    const StateView before = s - 1;
+    if (freq > before.Freq()) {
+        SwapStates(s, before);
+        s = before;
+        foundState_ = RefOf(s);
+        if (freq > kMaxFreq) {
             Rescale();
+            s = State(foundState_);
         }
+    } else {
+        foundState_ = RefOf(s);
     }
-    NextContext();
+    NextContext(s);
 }
 
-void Model::Update2() {
-    std::uint32_t s = foundState_;
-    unsigned freq = Freq(s) + 4;
-    SetFreq(s, freq);
-    SetSummFreq(minContext_, SummFreq(minContext_) + 4);
+// The symbol of state s was found in c after escapes from the contexts above.
+void Model::Update2(ContextView c, StateView s) {
+    foundState_ = RefOf(s);
+    unsigned freq = s.Freq() + 4;
+    s.SetFreq(freq);
+    c.SetSummFreq(c.SummFreq() + 4);
     if (freq > kMaxFreq) {
         Rescale();
     }
@@ -270,53 +295,58 @@ void Model::Update2() {
     UpdateModel();
 }
 
-void Model::UpdateBin() {
-    unsigned freq = Freq(foundState_);
-    SetFreq(foundState_, freq + (freq < 196 ? 1 : 0));
+// The symbol of the single state s of a binary context was coded.
+inline void Model::UpdateBin(StateView s) {
+    foundState_ = RefOf(s);
+    unsigned freq = s.Freq();
+    s.SetFreq(freq + (freq < 196 ? 1 : 0));
     prevSuccess_ = 1;
     runLength_ = WrappingAdd(runLength_, 1);
-    NextContext();
+    NextContext(s);
 }
 
 // Adds the found symbol to every context between the highest tried and the one that held it,
 // and makes sure the next context (one order up from where the symbol was found) exists.
 void Model::UpdateModel() {
-    const std::uint32_t fs = foundState_;
-    const unsigned fSymbol = Symbol(fs);
-    const unsigned fFreq = Freq(fs);
-    std::uint32_t minSuccessor = Successor(fs);
+    const StateView fs = State(foundState_);
+    const unsigned fSymbol = fs.Symbol();
+    const unsigned fFreq = fs.Freq();
+    std::uint32_t minSuccessor = fs.Successor();
+    const ContextView minContext = Context(minContext_);
     std::uint32_t s = 0;
 
     // The symbol becomes more likely in the suffix context too.
-    if (fFreq < kMaxFreq / 4 && Suffix(minContext_) != 0) {
-        std::uint32_t c = Suffix(minContext_);
-        if (NumStats(c) == 0) {
-            s = OneState(c);
-            if (Freq(s) < 32) {
-                SetFreq(s, Freq(s) + 1);
+    if (fFreq < kMaxFreq / 4 && minContext.Suffix() != 0) {
+        const ContextView c = Context(minContext.Suffix());
+        if (c.NumStats() == 0) {
+            const StateView one = c.OneState();
+            if (one.Freq() < 32) {
+                one.SetFreq(one.Freq() + 1);
             }
+            s = RefOf(one);
         } else {
-            s = FindState(c, fSymbol);
-            if (s != Stats(c) && Freq(s) >= Freq(s - kStateSize)) {
-                SwapStates(s, s - kStateSize);
-                s -= kStateSize;
+            StateView found = FindState(c, fSymbol);
+            if (found.Ptr() != At(c.Stats()) && found.Freq() >= (found - 1).Freq()) {
+                SwapStates(found, found - 1);
+                found = found - 1;
             }
-            if (Freq(s) < kMaxFreq - 9) {
-                SetFreq(s, Freq(s) + 2);
-                SetSummFreq(c, SummFreq(c) + 2);
+            if (found.Freq() < kMaxFreq - 9) {
+                found.SetFreq(found.Freq() + 2);
+                c.SetSummFreq(c.SummFreq() + 2);
             }
+            s = RefOf(found);
         }
     }
 
-    std::uint32_t c = maxContext_;
+    std::uint32_t cref = maxContext_;
     if (orderFall_ == 0 && minSuccessor != 0) {
         std::uint32_t cs = CreateSuccessors(true, s, minContext_);
         if (cs == 0) {
-            SetSuccessor(fs, 0);
-            RestoreModel(c, minSuccessor);
+            SetSuccessor(foundState_, 0);
+            RestoreModel(cref, minSuccessor);
             return;
         }
-        SetSuccessor(fs, cs);
+        SetSuccessor(foundState_, cs);
         maxContext_ = cs;
         return;
     }
@@ -324,21 +354,21 @@ void Model::UpdateModel() {
     Set8(text_++, fSymbol);
     std::uint32_t maxSuccessor = text_;
     if (text_ >= unitsStart_) {
-        RestoreModel(c, minSuccessor);
+        RestoreModel(cref, minSuccessor);
         return;
     }
 
     if (minSuccessor == 0) {
         std::uint32_t cs = ReduceOrder(s, minContext_);
         if (cs == 0) {
-            RestoreModel(c, 0);
+            RestoreModel(cref, 0);
             return;
         }
         minSuccessor = cs;
     } else if (minSuccessor < unitsStart_) {
         std::uint32_t cs = CreateSuccessors(false, s, minContext_);
         if (cs == 0) {
-            RestoreModel(c, 0);
+            RestoreModel(cref, 0);
             return;
         }
         minSuccessor = cs;
@@ -354,14 +384,15 @@ void Model::UpdateModel() {
     }
 
     const unsigned flag = SymbolHigh(fSymbol);
-    const unsigned ns = NumStats(minContext_);
-    const unsigned s0 = SummFreq(minContext_) - ns - fFreq;
+    const unsigned ns = minContext.NumStats();
+    const unsigned s0 = minContext.SummFreq() - ns - fFreq;
     unsigned steps = 0;
-    for (; c != minContext_; c = Suffix(c)) {
+    for (; cref != minContext_;) {
         if (!Step(steps)) {
             return;
         }
-        unsigned ns1 = NumStats(c);
+        const ContextView c = Context(cref);
+        unsigned ns1 = c.NumStats();
         if (ns1 != 0) {
             if ((ns1 & 1) != 0) {
                 // The states fill their block exactly: move them to one a unit larger.
@@ -370,44 +401,45 @@ void Model::UpdateModel() {
                 if (i != UnitsIndex(oldUnits + 1)) {
                     std::uint32_t ptr = AllocUnits(i + 1);
                     if (ptr == 0) {
-                        RestoreModel(c, minSuccessor);
+                        RestoreModel(cref, minSuccessor);
                         return;
                     }
-                    CopyUnits(ptr, Stats(c), oldUnits);
-                    InsertNode(Stats(c), i);
-                    SetStats(c, ptr);
+                    const std::uint32_t stats = c.Stats();
+                    CopyUnits(ptr, stats, oldUnits);
+                    InsertNode(stats, i);
+                    c.SetStats(ptr);
                 }
             }
-            SetSummFreq(c, SummFreq(c) + (3 * ns1 + 1 < ns ? 1 : 0));
+            c.SetSummFreq(c.SummFreq() + (3 * ns1 + 1 < ns ? 1 : 0));
         } else {
-            std::uint32_t s2 = AllocUnits(0);
-            if (s2 == 0) {
-                RestoreModel(c, minSuccessor);
+            std::uint32_t stats = AllocUnits(0);
+            if (stats == 0) {
+                RestoreModel(cref, minSuccessor);
                 return;
             }
-            CopyState(s2, OneState(c));
-            SetStats(c, s2);
-            unsigned freq = Freq(s2);
+            const StateView s2 = State(stats);
+            CopyState(s2, c.OneState());
+            c.SetStats(stats);
+            unsigned freq = s2.Freq();
             freq = freq < kMaxFreq / 4 - 1 ? freq * 2 : kMaxFreq - 4;
-            SetFreq(s2, freq);
-            SetSummFreq(c, freq + initEsc_ + (ns > 2 ? 1 : 0));
+            s2.SetFreq(freq);
+            c.SetSummFreq(freq + initEsc_ + (ns > 2 ? 1 : 0));
         }
-        unsigned summ = SummFreq(c);
+        unsigned summ = c.SummFreq();
         std::uint32_t cf = 2 * fFreq * (summ + 6);
         std::uint32_t sf = s0 + summ;
         if (cf < 6 * sf) {
             cf = 1 + (cf > sf ? 1 : 0) + (cf >= 4 * sf ? 1 : 0);
-            SetSummFreq(c, summ + 4);
+            c.SetSummFreq(summ + 4);
         } else {
             cf = 4 + (cf > 9 * sf ? 1 : 0) + (cf > 12 * sf ? 1 : 0) + (cf > 15 * sf ? 1 : 0);
-            SetSummFreq(c, summ + cf);
+            c.SetSummFreq(summ + cf);
         }
-        std::uint32_t s2 = Stats(c) + (ns1 + 1) * kStateSize;
-        SetSuccessor(s2, maxSuccessor);
-        SetSymbol(s2, fSymbol);
-        SetFreq(s2, cf);
-        SetFlags(c, Flags(c) | flag);
-        SetNumStats(c, ns1 + 1);
+        const StateView s2 = State(c.Stats()) + (ns1 + 1);
+        s2.Set(fSymbol, cf, maxSuccessor);
+        c.SetFlags(c.Flags() | flag);
+        c.SetNumStats(ns1 + 1);
+        cref = c.Suffix();
     }
     maxContext_ = minSuccessor;
 }
@@ -415,32 +447,38 @@ void Model::UpdateModel() {
 // Creates the contexts that the text after the found state's successor position shows, from
 // the lowest order that lacks one up to the current order, as single-symbol contexts.
 std::uint32_t Model::CreateSuccessors(bool skip, std::uint32_t s1, std::uint32_t c) {
-    const std::uint32_t upBranch = Successor(foundState_);
-    const unsigned fSymbol = Symbol(foundState_);
-    std::uint32_t ps[kMaxChain];
+    const StateView found = State(foundState_);
+    const std::uint32_t upBranch = found.Successor();
+    const unsigned fSymbol = found.Symbol();
+    StateView ps[kMaxChain];
     unsigned numPs = 0;
     if (!skip) {
-        ps[numPs++] = foundState_;
+        ps[numPs++] = found;
     }
-    while (Suffix(c) != 0) {
-        c = Suffix(c);
-        std::uint32_t s;
+    for (;;) {
+        const std::uint32_t suffix = Suffix(c);
+        if (suffix == 0) {
+            break;
+        }
+        c = suffix;
+        const ContextView context = Context(c);
+        StateView s;
         if (s1 != 0) {
-            s = s1;
+            s = State(s1);
             s1 = 0;
-        } else if (NumStats(c) != 0) {
-            s = FindState(c, fSymbol);
-            if (Freq(s) < kMaxFreq - 9) {
-                SetFreq(s, Freq(s) + 1);
-                SetSummFreq(c, SummFreq(c) + 1);
+        } else if (context.NumStats() != 0) {
+            s = FindState(context, fSymbol);
+            if (s.Freq() < kMaxFreq - 9) {
+                s.SetFreq(s.Freq() + 1);
+                context.SetSummFreq(context.SummFreq() + 1);
             }
         } else {
-            s = OneState(c);
-            if (NumStats(Suffix(c)) == 0 && Freq(s) < 24) {
-                SetFreq(s, Freq(s) + 1);
+            s = context.OneState();
+            if (NumStats(context.Suffix()) == 0 && s.Freq() < 24) {
+                s.SetFreq(s.Freq() + 1);
             }
         }
-        std::uint32_t successor = Successor(s);
+        std::uint32_t successor = s.Successor();
         if (successor != upBranch) {
             c = successor;
             break;
@@ -458,12 +496,13 @@ std::uint32_t Model::CreateSuccessors(bool skip, std::uint32_t s1, std::uint32_t
     const unsigned newSymbol = Get8(upBranch);
     const unsigned flags = PreviousHigh(fSymbol) + SymbolHigh(newSymbol);
     unsigned newFreq;
-    if (NumStats(c) == 0) {
-        newFreq = Freq(OneState(c));
+    const ContextView context = Context(c);
+    if (context.NumStats() == 0) {
+        newFreq = context.OneState().Freq();
     } else {
-        std::uint32_t s = FindState(c, newSymbol);
-        unsigned cf = Freq(s) - 1;
-        unsigned s0 = SummFreq(c) - NumStats(c) - cf;
+        const StateView s = FindState(context, newSymbol);
+        unsigned cf = s.Freq() - 1;
+        unsigned s0 = context.SummFreq() - context.NumStats() - cf;
         if (2 * cf <= s0) {
             newFreq = 1 + (5 * cf > s0 ? 1 : 0);
         } else {
@@ -475,14 +514,13 @@ std::uint32_t Model::CreateSuccessors(bool skip, std::uint32_t s1, std::uint32_t
         if (c1 == 0) {
             return 0;
         }
-        SetNumStats(c1, 0);
-        SetFlags(c1, flags);
-        std::uint32_t one = OneState(c1);
-        SetSymbol(one, newSymbol);
-        SetFreq(one, newFreq);
-        SetSuccessor(one, upBranch + 1);
-        SetSuffix(c1, c);
-        SetSuccessor(ps[--numPs], c1);
+        const ContextView made = Context(c1);
+        made.SetNumStats(0);
+        made.SetFlags(flags);
+        const StateView one = made.OneState();
+        one.Set(newSymbol, newFreq, upBranch + 1);
+        made.SetSuffix(c);
+        ps[--numPs].SetSuccessor(c1);
         c = c1;
     } while (numPs != 0);
     return c;
@@ -642,7 +680,7 @@ void Model::RestoreModel(std::uint32_t contextError, std::uint32_t foundSuccesso
             ExpandTextArea();
             std::uint32_t before = used;
             used = UsedMemory();
-            if (failed_) {
+            if ((halt_ & kFailed) != 0) {
                 return;
             }
             if (used <= 3 * (size_ >> 2)) {
@@ -766,15 +804,14 @@ std::uint32_t Model::RemoveBinContexts(std::uint32_t c, unsigned order) {
     return c;
 }
 
-Model::See& Model::MakeEscFreq(unsigned numMasked, std::uint32_t& escFreq) {
-    std::uint32_t c = minContext_;
-    unsigned ns = NumStats(c);
+inline Model::See& Model::MakeEscFreq(ContextView c, unsigned numMasked, std::uint32_t& escFreq) {
+    unsigned ns = c.NumStats();
     if (ns == 255) {
         escFreq = 1;
         return dummySee_;
     }
-    unsigned column =
-        (SummFreq(c) > 11 * (ns + 1) ? 1 : 0) + 2 * (2 * ns < NumStats(Suffix(c)) + numMasked ? 1 : 0) + Flags(c);
+    unsigned column = (c.SummFreq() > 11 * (ns + 1) ? 1 : 0) +
+                      2 * (2 * ns < Context(c.Suffix()).NumStats() + numMasked ? 1 : 0) + c.Flags();
     See& see = see_[kTables.quantised[ns + 2] - 3][column & 31];
     unsigned r = see.summ >> see.shift;
     see.summ = static_cast<std::uint16_t>(see.summ - r);
@@ -809,8 +846,7 @@ bool Model::Start(EntryInput& in, int order, std::uint32_t memoryBytes, PpmdRest
     maxOrder_ = static_cast<unsigned>(order);
     restoration_ = static_cast<unsigned>(restoration);
     in_ = &in;
-    inputEnded_ = false;
-    failed_ = false;
+    halt_ = 0;
     reason_ = {};
     charMask_.fill(0);
     escCount_ = 0;
@@ -823,19 +859,21 @@ bool Model::Start(EntryInput& in, int order, std::uint32_t memoryBytes, PpmdRest
     for (int i = 0; i < 4; i++) {
         code_ = (code_ << 8) | NextByte();
     }
-    return !inputEnded_;
+    return (halt_ & kInputEnded) == 0;
 }
 
-int Model::DecodeSymbol() {
-    if (failed_) {
+// One symbol; inlined into both entry points, so that the loop of DecodeBytes keeps its
+// registers from one symbol to the next instead of saving and restoring them around a call.
+[[gnu::always_inline]] inline int Model::DecodeOne() {
+    if ((halt_ & kFailed) != 0) {
         return kError;
     }
     minContext_ = maxContext_;
-    std::uint32_t c = minContext_;
+    const ContextView c = Context(minContext_);
     unsigned numMasked;
-    if (NumStats(c) != 0) {
-        std::uint32_t s = Stats(c);
-        const unsigned summ = SummFreq(c);
+    if (c.NumStats() != 0) {
+        const StateView first = State(c.Stats());
+        const unsigned summ = c.SummFreq();
         // The coded count is (code_ - low_) / range_ once the range is scaled to the total; it
         // is below n exactly when code_ - low_ is below n * range_, which cannot overflow since
         // n * range_ <= summ * range_ is at most the range before scaling. Comparing so saves
@@ -845,41 +883,41 @@ int Model::DecodeSymbol() {
             return kError;
         }
         const std::uint32_t value = code_ - low_;
-        std::uint32_t hiCnt = Freq(s);
+        std::uint32_t hiCnt = first.Freq();
         if (value < hiCnt * range_) {
-            PrefetchSuccessor(s);
+            PrefetchSuccessor(first);
             Decode(0, hiCnt);
-            foundState_ = s;
-            unsigned symbol = Symbol(s);
-            Update1First();
-            return failed_ || inputEnded_ ? kError : static_cast<int>(symbol);
+            unsigned symbol = first.Symbol();
+            Update1First(c, first);
+            return halt_ != 0 ? kError : static_cast<int>(symbol);
         }
         prevSuccess_ = 0;
-        const unsigned ns = NumStats(c);
-        for (unsigned k = 0; k < ns; k++) {
-            s += kStateSize;
-            unsigned freq = Freq(s);
+        const unsigned ns = c.NumStats();
+        StateView s = first;
+        const StateView last = first + ns;
+        while (s != last) {
+            ++s;
+            unsigned freq = s.Freq();
             hiCnt += freq;
             if (value < hiCnt * range_) {
                 PrefetchSuccessor(s);
                 Decode(hiCnt - freq, hiCnt);
-                foundState_ = s;
-                unsigned symbol = Symbol(s);
-                Update1();
-                return failed_ || inputEnded_ ? kError : static_cast<int>(symbol);
+                unsigned symbol = s.Symbol();
+                Update1(c, s);
+                return halt_ != 0 ? kError : static_cast<int>(symbol);
             }
         }
         Decode(hiCnt, summ);
         NewMask();
-        s = Stats(c);
-        for (unsigned k = 0; k <= ns; k++, s += kStateSize) {
-            charMask_[Symbol(s)] = escCount_;
+        s = first;
+        for (unsigned k = 0; k <= ns; k++, ++s) {
+            charMask_[s.Symbol()] = escCount_;
         }
         numMasked = ns;
     } else {
-        std::uint32_t one = OneState(c);
-        unsigned row = kTables.quantised[(Freq(one) - 1) & 255];
-        unsigned column = prevSuccess_ + kTables.suffixColumn[NumStats(Suffix(c))] + Flags(c) +
+        const StateView one = c.OneState();
+        unsigned row = kTables.quantised[(one.Freq() - 1) & 255];
+        unsigned column = prevSuccess_ + kTables.suffixColumn[Context(c.Suffix()).NumStats()] + c.Flags() +
                           (static_cast<unsigned>(runLength_ >> 26) & 0x20);
         std::uint16_t& prob = binSumm_[row][column & 63];
         if ((range_ >>= kBinBits) == 0) {
@@ -893,10 +931,9 @@ int Model::DecodeSymbol() {
             PrefetchSuccessor(one);
             Decode(0, prob);
             prob = static_cast<std::uint16_t>(prob + kInterval - ((prob + 32) >> kPeriodBits));
-            foundState_ = one;
-            unsigned symbol = Symbol(one);
-            UpdateBin();
-            return failed_ || inputEnded_ ? kError : static_cast<int>(symbol);
+            unsigned symbol = one.Symbol();
+            UpdateBin(one);
+            return halt_ != 0 ? kError : static_cast<int>(symbol);
         }
         if (value >= kBinScale * range_) {
             Fail(kCodeBeyondCounts);
@@ -906,7 +943,7 @@ int Model::DecodeSymbol() {
         prob = static_cast<std::uint16_t>(prob - ((prob + 32) >> kPeriodBits));
         initEsc_ = kExpEscape[prob >> 10];
         NewMask();
-        charMask_[Symbol(one)] = escCount_;
+        charMask_[one.Symbol()] = escCount_;
         prevSuccess_ = 0;
         numMasked = 0;
     }
@@ -918,47 +955,55 @@ int Model::DecodeSymbol() {
 // DecodeSymbol, whose paths for a symbol found at once are the common ones and then need
 // neither this part's registers nor its stack.
 int Model::DecodeAfterEscape(unsigned numMasked) {
-    std::uint32_t c;
+    std::uint32_t cref;
     for (unsigned steps = 0;;) {
-        if (failed_ || inputEnded_) {
-            failed_ = true;
+        if (halt_ != 0) {
+            halt_ |= kFailed;
             return kError;
         }
-        c = minContext_;
+        ContextView c = Context(minContext_);
+        unsigned ns;
         do {
             orderFall_++;
-            c = Suffix(c);
-            if (c == 0) {
+            cref = c.Suffix();
+            if (cref == 0) {
                 return kEndMark;
             }
             if (!Step(steps)) {
                 return kError;
             }
-        } while (NumStats(c) == numMasked);
-        if (NumStats(c) < numMasked) {
+            c = Context(cref);
+            ns = c.NumStats();
+        } while (ns == numMasked);
+        if (ns < numMasked) {
             // A suffix context always holds every symbol of the contexts above it.
             Fail("a suffix context with fewer symbols than its child");
             return kError;
         }
-        minContext_ = c;
+        minContext_ = cref;
 
-        std::uint32_t ps[256];
+        // The states not excluded, and their total frequency.
+        // (escCount_ is read once: stores into charMask_, a byte array, could change it.)
+        const std::uint8_t esc = escCount_;
+        StateView ps[256];
         unsigned n = 0;
         std::uint32_t hiCnt = 0;
-        std::uint32_t s = Stats(c);
-        const unsigned ns = NumStats(c);
-        for (unsigned k = 0; k <= ns; k++, s += kStateSize) {
-            if (charMask_[Symbol(s)] != escCount_) {
-                ps[n++] = s;
-                hiCnt += Freq(s);
-            }
+        // Whether a state is excluded follows no pattern that a branch predictor could learn:
+        // every state is written to the list, and only those not excluded advance it.
+        const StateView first = State(c.Stats());
+        const StateView end = first + (ns + 1);
+        for (StateView s = first; s != end; ++s) {
+            const unsigned isOpen = charMask_[s.Symbol()] != esc ? 1u : 0u;
+            ps[n] = s;
+            n += isOpen;
+            hiCnt += s.Freq() * isOpen;
         }
         if (n == 0) {
             Fail("no symbol left after an escape");
             return kError;
         }
         std::uint32_t escFreq;
-        See& see = MakeEscFreq(numMasked, escFreq);
+        See& see = MakeEscFreq(c, numMasked, escFreq);
         std::uint32_t freqSum = escFreq + hiCnt;
         std::uint32_t count;
         if (!GetCount(freqSum, count)) {
@@ -969,35 +1014,38 @@ int Model::DecodeAfterEscape(unsigned numMasked) {
             std::uint32_t acc = 0;
             unsigned k = 0;
             for (; k < n - 1; k++) {
-                if ((acc += Freq(ps[k])) > count) {
+                if ((acc += ps[k].Freq()) > count) {
                     break;
                 }
             }
             if (k == n - 1) {
-                acc += Freq(ps[k]);
+                acc += ps[k].Freq();
             }
-            Decode(acc - Freq(ps[k]), acc);
+            Decode(acc - ps[k].Freq(), acc);
             if (see.shift < kPeriodBits && --see.count == 0) {
                 see.summ = static_cast<std::uint16_t>(see.summ << 1);
                 see.count = static_cast<std::uint8_t>(3 << see.shift++);
             }
-            foundState_ = ps[k];
-            unsigned symbol = Symbol(ps[k]);
-            Update2();
-            return failed_ || inputEnded_ ? kError : static_cast<int>(symbol);
+            unsigned symbol = ps[k].Symbol();
+            Update2(c, ps[k]);
+            return halt_ != 0 ? kError : static_cast<int>(symbol);
         }
         Decode(hiCnt, freqSum);
         see.summ = static_cast<std::uint16_t>(see.summ + freqSum);
         for (unsigned k = 0; k < n; k++) {
-            charMask_[Symbol(ps[k])] = escCount_;
+            charMask_[ps[k].Symbol()] = esc;
         }
         numMasked = ns;
     }
 }
 
+int Model::DecodeSymbol() {
+    return DecodeOne();
+}
+
 std::size_t Model::DecodeBytes(std::uint8_t* out, std::size_t count, int& stop) {
     for (std::size_t n = 0; n < count; n++) {
-        const int symbol = DecodeSymbol();
+        const int symbol = DecodeOne();
         if (symbol < 0) {
             stop = symbol;
             return n;

@@ -127,6 +127,91 @@ inline constexpr unsigned kSeeRows = 24;
 static_assert(kTables.indexUnits[kNumIndexes - 1] == 128);
 static_assert(kTables.quantised[kTables.quantised.size() - 1] - 3u < 32);
 
+// The type of every access to the model's arena. It is neither a character type nor the type of
+// any member of the model, so the compiler may take a store into the arena to leave the model's
+// own fields (the arena's base and mask, the range decoder, the current context...) unchanged
+// and keep them in registers across it; and it is one type for all of the arena, so that its
+// accesses stay ordered among themselves whatever their width. (Stores through uint8_t, a
+// character type, made the compiler reload every field after each of them.)
+enum class ArenaByte : std::uint8_t {};
+
+// Loads and stores of the arena's little-endian fields through an already masked pointer.
+inline unsigned Load8(const ArenaByte* p) {
+    return static_cast<unsigned>(*p);
+}
+inline void Store8(ArenaByte* p, unsigned v) {
+    *p = static_cast<ArenaByte>(v);
+}
+inline unsigned Load16(const ArenaByte* p) {
+    return static_cast<unsigned>(p[0]) | static_cast<unsigned>(p[1]) << 8;
+}
+inline void Store16(ArenaByte* p, unsigned v) {
+    p[0] = static_cast<ArenaByte>(v);
+    p[1] = static_cast<ArenaByte>(v >> 8);
+}
+inline std::uint32_t Load32(const ArenaByte* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+inline void Store32(ArenaByte* p, std::uint32_t v) {
+    p[0] = static_cast<ArenaByte>(v);
+    p[1] = static_cast<ArenaByte>(v >> 8);
+    p[2] = static_cast<ArenaByte>(v >> 16);
+    p[3] = static_cast<ArenaByte>(v >> 24);
+}
+
+// A state (Symbol, Freq, Successor) through a masked pointer. The states of one context are
+// walked from a single masked pointer: at most 256 of them follow it, which the arena's slack
+// covers, so the walk needs no mask per state.
+class StateView {
+public:
+    StateView() = default;
+    explicit StateView(ArenaByte* p) : p_(p) {}
+    ArenaByte* Ptr() const { return p_; }
+    unsigned Symbol() const { return Load8(p_); }
+    void SetSymbol(unsigned v) const { Store8(p_, v); }
+    unsigned Freq() const { return Load8(p_ + 1); }
+    void SetFreq(unsigned v) const { Store8(p_ + 1, v); }
+    std::uint32_t Successor() const { return Load32(p_ + 2); }
+    void SetSuccessor(std::uint32_t v) const { Store32(p_ + 2, v); }
+    // All three fields at once, as one 32- and one 16-bit store (written field by field, the
+    // compiler merges the stores in ways that cost more).
+    void Set(unsigned symbol, unsigned freq, std::uint32_t successor) const {
+        Store32(p_, (symbol & 0xFF) | (freq & 0xFF) << 8 | successor << 16);
+        Store16(p_ + 4, successor >> 16);
+    }
+    StateView operator+(unsigned k) const { return StateView(p_ + k * kStateSize); }
+    StateView operator-(unsigned k) const { return StateView(p_ - k * kStateSize); }
+    StateView& operator++() {
+        p_ += kStateSize;
+        return *this;
+    }
+    bool operator==(const StateView&) const = default;
+
+private:
+    ArenaByte* p_;  // left undefined by default: arrays of states to fill stay uncleared
+};
+
+// A context (see Model) through a masked pointer: its unit lies within the slack past it.
+class ContextView {
+public:
+    explicit ContextView(ArenaByte* p) : p_(p) {}
+    unsigned NumStats() const { return Load8(p_); }
+    void SetNumStats(unsigned v) const { Store8(p_, v); }
+    unsigned Flags() const { return Load8(p_ + 1); }
+    void SetFlags(unsigned v) const { Store8(p_ + 1, v); }
+    unsigned SummFreq() const { return Load16(p_ + 2); }
+    void SetSummFreq(unsigned v) const { Store16(p_ + 2, v); }
+    std::uint32_t Stats() const { return Load32(p_ + 4); }
+    void SetStats(std::uint32_t v) const { Store32(p_ + 4, v); }
+    std::uint32_t Suffix() const { return Load32(p_ + 8); }
+    void SetSuffix(std::uint32_t v) const { Store32(p_ + 8, v); }
+    StateView OneState() const { return StateView(p_ + 2); }
+
+private:
+    ArenaByte* p_;
+};
+
 // The run length only grows while predictions keep succeeding; it wraps rather than overflow on
 // a stream longer than 2^31 symbols.
 constexpr int WrappingAdd(int value, unsigned add) {
@@ -136,7 +221,8 @@ constexpr int WrappingAdd(int value, unsigned add) {
 // The model's memory, zeroed. It is mapped from the system where the system allows: untouched
 // pages then cost nothing and every page comes zeroed, whereas the C library, once it has
 // raised its threshold for mapping (it does after the first such block is freed), hands out
-// the next model from its heap and clears all of it, used or not.
+// the next model from its heap and clears all of it, used or not. A model of 2 MiB or more is
+// also put on large pages where the system offers them (see Allocate).
 class Arena {
 public:
     Arena() = default;
@@ -151,9 +237,11 @@ public:
 private:
     void Release();
 
+    static constexpr std::size_t kLargePage = std::size_t{2} << 20;
+
     std::uint8_t* data_ = nullptr;
-    std::size_t bytes_ = 0;
-    bool mapped_ = false;
+    std::uint8_t* map_ = nullptr;  // the mapping that holds data_, if it was mapped
+    std::size_t mapBytes_ = 0;
 };
 
 class Model {
@@ -164,7 +252,7 @@ public:
     // Why the last Start or DecodeSymbol failed. Input that ran out explains everything after
     // it (the decoder reads zeros past the end), so it comes before the model's own reason.
     std::string_view FailureReason() const {
-        return !startFailure_.empty() ? startFailure_ : inputEnded_ ? kReasonCutShort : reason_;
+        return !startFailure_.empty() ? startFailure_ : (halt_ & kInputEnded) != 0 ? kReasonCutShort : reason_;
     }
 
 private:
@@ -175,25 +263,22 @@ private:
         std::uint8_t count;
     };
 
-    // ---- Arena access: every reference is masked into the allocation.
-    std::uint8_t* At(std::uint32_t ref) const { return base_ + (ref & mask_); }
-    unsigned Get8(std::uint32_t ref) const { return *At(ref); }
-    void Set8(std::uint32_t ref, unsigned v) { *At(ref) = static_cast<std::uint8_t>(v); }
-    unsigned Get16(std::uint32_t ref) const {
-        std::uint16_t v;
-        std::memcpy(&v, At(ref), 2);
-        return v;
+    // ---- Arena access: every reference is masked into the allocation, and every access goes
+    // through ArenaByte (see there), a 16- or 32-bit field as its bytes, which the compiler
+    // merges into one load or store.
+    ArenaByte* At(std::uint32_t ref) const { return reinterpret_cast<ArenaByte*>(base_ + (ref & mask_)); }
+    unsigned Get8(std::uint32_t ref) const { return Load8(At(ref)); }
+    void Set8(std::uint32_t ref, unsigned v) { Store8(At(ref), v); }
+    unsigned Get16(std::uint32_t ref) const { return Load16(At(ref)); }
+    void Set16(std::uint32_t ref, unsigned v) { Store16(At(ref), v); }
+    std::uint32_t Get32(std::uint32_t ref) const { return Load32(At(ref)); }
+    void Set32(std::uint32_t ref, std::uint32_t v) { Store32(At(ref), v); }
+    ContextView Context(std::uint32_t ref) const { return ContextView(At(ref)); }
+    StateView State(std::uint32_t ref) const { return StateView(At(ref)); }
+    // The reference of a state reached by walking from a masked pointer.
+    std::uint32_t RefOf(StateView s) const {
+        return static_cast<std::uint32_t>(reinterpret_cast<std::uint8_t*>(s.Ptr()) - base_);
     }
-    void Set16(std::uint32_t ref, unsigned v) {
-        auto x = static_cast<std::uint16_t>(v);
-        std::memcpy(At(ref), &x, 2);
-    }
-    std::uint32_t Get32(std::uint32_t ref) const {
-        std::uint32_t v;
-        std::memcpy(&v, At(ref), 4);
-        return v;
-    }
-    void Set32(std::uint32_t ref, std::uint32_t v) { std::memcpy(At(ref), &v, 4); }
 
     // A context: NumStats (symbols - 1), Flags, SummFreq (total frequency with the escape),
     // Stats (its states), Suffix (the context one order lower, 0 for order 0). With a single
@@ -217,19 +302,38 @@ private:
     void SetFreq(std::uint32_t s, unsigned v) { Set8(s + 1, v); }
     std::uint32_t Successor(std::uint32_t s) const { return Get32(s + 2); }
     void SetSuccessor(std::uint32_t s, std::uint32_t v) { Set32(s + 2, v); }
-    void CopyState(std::uint32_t to, std::uint32_t from) { std::memmove(At(to), At(from), kStateSize); }
-    void SwapStates(std::uint32_t a, std::uint32_t b) {
-        std::uint8_t t[kStateSize];
-        std::memcpy(t, At(a), kStateSize);
-        std::memmove(At(a), At(b), kStateSize);
-        std::memcpy(At(b), t, kStateSize);
+    // A state is six bytes, copied whole as a 32- and a 16-bit value. (memcpy of a known size
+    // compiles to one move; built from ArenaByte fields instead, the compiler sometimes splits
+    // it into single bytes, and a byte array in between ends up on the stack.)
+    struct StateBytes {
+        std::uint32_t head;
+        std::uint16_t tail;
+    };
+    static StateBytes LoadState(StateView s) {
+        StateBytes v;
+        std::memcpy(&v.head, s.Ptr(), 4);
+        std::memcpy(&v.tail, s.Ptr() + 4, 2);
+        return v;
     }
+    static void StoreState(StateView s, StateBytes v) {
+        std::memcpy(s.Ptr(), &v.head, 4);
+        std::memcpy(s.Ptr() + 4, &v.tail, 2);
+    }
+    static void CopyState(StateView to, StateView from) { StoreState(to, LoadState(from)); }
+    static void SwapStates(StateView a, StateView b) {
+        const StateBytes t = LoadState(a);
+        CopyState(a, b);
+        StoreState(b, t);
+    }
+    void CopyState(std::uint32_t to, std::uint32_t from) { CopyState(State(to), State(from)); }
+    void SwapStates(std::uint32_t a, std::uint32_t b) { SwapStates(State(a), State(b)); }
     // The successor of a state just found is, most of the time, the context of the next symbol,
     // and loading a context is where decoding waits for memory: asking for its cache line at
     // once lets the range decoder and the statistics update run during the wait.
-    void PrefetchSuccessor(std::uint32_t s) const { __builtin_prefetch(At(Successor(s))); }
+    void PrefetchSuccessor(StateView s) const { __builtin_prefetch(At(s.Successor())); }
     // The state of `symbol` among the states of context c (which has two or more).
-    std::uint32_t FindState(std::uint32_t c, unsigned symbol);
+    StateView FindState(ContextView c, unsigned symbol);
+    std::uint32_t FindState(std::uint32_t c, unsigned symbol) { return RefOf(FindState(Context(c), symbol)); }
 
     // A free block: Stamp (kFreeStamp), Next, NU (its size in units).
     std::uint32_t NodeNext(std::uint32_t n) const { return Get32(n + 4); }
@@ -243,15 +347,47 @@ private:
     void CopyUnits(std::uint32_t to, std::uint32_t from, unsigned units) {
         std::memmove(At(to), At(from), (units & 255) * kUnitSize);
     }
-    void InsertNode(std::uint32_t node, unsigned index);
-    std::uint32_t RemoveNode(unsigned index);
+    // The allocator's common steps are inline: they run for most symbols while a model grows.
+    void InsertNode(std::uint32_t node, unsigned index) {
+        Set32(node, kFreeStamp);
+        SetNodeNext(node, freeList_[index]);
+        SetNodeUnits(node, IndexUnits(index));
+        freeList_[index] = node;
+        stamps_[index]++;
+    }
+    std::uint32_t RemoveNode(unsigned index) {
+        std::uint32_t node = freeList_[index];
+        freeList_[index] = NodeNext(node);
+        stamps_[index]--;
+        return node;
+    }
     void FreeUnits(std::uint32_t ptr, unsigned units) { InsertNode(ptr, UnitsIndex(units)); }
     void SpecialFreeUnit(std::uint32_t ptr);
     void SplitBlock(std::uint32_t ptr, unsigned oldIndex, unsigned newIndex);
     void GlueFreeBlocks();
     std::uint32_t AllocUnitsRare(unsigned index);
-    std::uint32_t AllocUnits(unsigned index);
-    std::uint32_t AllocContext();
+    std::uint32_t AllocUnits(unsigned index) {
+        if (freeList_[index] != 0) {
+            return RemoveNode(index);
+        }
+        std::uint32_t bytes = IndexUnits(index) * kUnitSize;
+        if (bytes <= hiUnit_ - loUnit_) {
+            std::uint32_t block = loUnit_;
+            loUnit_ += bytes;
+            return block;
+        }
+        return AllocUnitsRare(index);
+    }
+    std::uint32_t AllocContext() {
+        if (hiUnit_ != loUnit_) {
+            hiUnit_ -= kUnitSize;
+            return hiUnit_;
+        }
+        if (freeList_[0] != 0) {
+            return RemoveNode(0);
+        }
+        return AllocUnitsRare(0);
+    }
     std::uint32_t ShrinkUnits(std::uint32_t oldPtr, unsigned oldUnits, unsigned newUnits);
     void ExpandTextArea();
     std::uint32_t UsedMemory() const;
@@ -260,18 +396,19 @@ private:
     void RestartModel();
     void Rescale();
     void Refresh(std::uint32_t c, unsigned oldUnits, unsigned scale);
-    void NextContext();
-    void Update1();
-    void Update1First();
-    void Update2();
-    void UpdateBin();
+    [[gnu::always_inline]] void NextContext(StateView found);
+    void Update1(ContextView c, StateView s);
+    void Update1First(ContextView c, StateView s);
+    void Update2(ContextView c, StateView s);
+    [[gnu::always_inline]] void UpdateBin(StateView s);
     void UpdateModel();
     std::uint32_t CreateSuccessors(bool skip, std::uint32_t s1, std::uint32_t c);
     std::uint32_t ReduceOrder(std::uint32_t s1, std::uint32_t c);
     void RestoreModel(std::uint32_t contextError, std::uint32_t foundSuccessor);
     std::uint32_t CutOff(std::uint32_t c, unsigned order);
     std::uint32_t RemoveBinContexts(std::uint32_t c, unsigned order);
-    See& MakeEscFreq(unsigned numMasked, std::uint32_t& escFreq);
+    int DecodeOne();
+    See& MakeEscFreq(ContextView c, unsigned numMasked, std::uint32_t& escFreq);
     [[gnu::noinline]] int DecodeAfterEscape(unsigned numMasked);
     bool IsContext(std::uint32_t ref) const { return ref >= unitsStart_ && ref < heapEnd_; }
     // Counts one step of a walk; false (and the model marked corrupt) past kMaxChain.
@@ -292,17 +429,17 @@ private:
     }
     // Marks the model broken; the first reason is the one kept.
     void Fail(std::string_view reason) {
-        if (!failed_) {
+        if ((halt_ & kFailed) == 0) {
             reason_ = reason;
         }
-        failed_ = true;
+        halt_ |= kFailed;
     }
 
     // ---- Range decoder (carry-less, after D. Subbotin).
     std::uint32_t NextByte() {
         int b = in_->ReadByte();
         if (b < 0) {
-            inputEnded_ = true;
+            halt_ |= kInputEnded;
             return 0;
         }
         return static_cast<std::uint32_t>(b);
@@ -375,8 +512,11 @@ private:
     std::uint32_t low_ = 0;
     std::uint32_t code_ = 0;
     std::uint32_t range_ = 0;
-    bool inputEnded_ = false;
-    bool failed_ = false;
+    // Why decoding stops: the model or its data failed, or the input ran out. One byte, so that
+    // the decoding loop tests both at once.
+    static constexpr std::uint8_t kFailed = 1;
+    static constexpr std::uint8_t kInputEnded = 2;
+    std::uint8_t halt_ = 0;
     std::string_view reason_;        // the first fault found in the model or its data
     std::string_view startFailure_;  // why the last Start refused, if it did
 };

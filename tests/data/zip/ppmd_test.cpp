@@ -217,6 +217,50 @@ TEST(PpmdTest, MemoryAndRestorationMatterOnlyWhenTheModelIsFull) {
 }
 
 // The decoder fails exactly when the input ends before the last byte it needs.
+// A stream decoded with far less memory than it was made with: once the model is full, the
+// restoration method decides everything that follows, and the decoder reads the rest of the
+// stream as the foreign data it then is, until it fails or meets an end mark. These runs were
+// recorded once; any change in how the model restarts, cuts off or freezes (freezing is made by
+// no encoder at hand) or in how it grows shows as a different symbol count or digest.
+TEST(PpmdTest, FullModelsReplayTheRecordedRuns) {
+    struct Case {
+        std::uint32_t memoryBytes;
+        PpmdRestoration restoration;
+        std::size_t symbols;  // decoded before the stop
+        std::uint32_t digest;  // FNV-1a of those symbols
+        int stop;
+    };
+    const Case cases[] = {
+        {16384, PpmdRestoration::kRestart, 1847, 0x1cec62a4, PpmdDecoder::kError},
+        {16384, PpmdRestoration::kCutOff, 1054, 0x794d565c, PpmdDecoder::kError},
+        {16384, PpmdRestoration::kFreeze, 6609, 0x4dbbbc7c, PpmdDecoder::kEndMark},
+        {40000, PpmdRestoration::kRestart, 3685, 0xdacb76e2, PpmdDecoder::kEndMark},
+        {40000, PpmdRestoration::kCutOff, 2396, 0x9f233d43, PpmdDecoder::kEndMark},
+        {40000, PpmdRestoration::kFreeze, 4577, 0xf7fb4161, PpmdDecoder::kEndMark},
+    };
+    const Payload payload = SplitParameterWord(LoadEntry("7z-PPMd-o16.zip", "long.txt").data);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.memoryBytes) + " bytes, method " + std::to_string(static_cast<int>(c.restoration)));
+        MemoryStream source(payload.data);
+        EntryInput in(source, payload.data.size());
+        PpmdDecoder decoder;
+        ASSERT_TRUE(decoder.StartWithMemoryBytes(in, payload.order, c.memoryBytes, c.restoration));
+        std::uint32_t digest = 2166136261u;
+        std::size_t symbols = 0;
+        int stop = 0;
+        for (; symbols <= c.symbols; symbols++) {
+            stop = decoder.DecodeSymbol();
+            if (stop < 0) {
+                break;
+            }
+            digest = (digest ^ static_cast<unsigned>(stop)) * 16777619u;
+        }
+        EXPECT_EQ(symbols, c.symbols);
+        EXPECT_EQ(digest, c.digest);
+        EXPECT_EQ(stop, c.stop);
+    }
+}
+
 TEST(PpmdTest, TruncatedDataFails) {
     for (const char* name : {"long.txt", "words.txt"}) {
         SCOPED_TRACE(name);
