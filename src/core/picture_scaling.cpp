@@ -549,26 +549,32 @@ constexpr std::size_t kBilinearStretch = 256;
 // The pixel stage for destination columns first .. end - 1 eight a step with AVX2: each
 // vpmaddwd weighs two pixels, j in the low half and j + 4 in the high one, so that the in-lane
 // packs put the eight results in order without a permute. Same arithmetic as the SSE2 stage.
+// The high half is loaded by a broadcast and blended in: a broadcast from memory is a plain
+// load, where an insert would take a shuffle unit, which the packs and (A, B) need.
 __attribute__((target("avx2"), always_inline)) inline __m256i BothHalvesAvx2(const char* bytes, std::uint32_t low,
                                                                              std::uint32_t high) {
-    return _mm256_inserti128_si256(
+    return _mm256_blend_epi32(
         _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bytes + low))),
-        _mm_load_si128(reinterpret_cast<const __m128i*>(bytes + high)), 1);
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bytes + high))), 0xF0);
 }
 
 struct BilinearPixelTables {
     const char* DifferenceBytes;
     const char* BlendedBytes;
-    const std::uint32_t* AtDifference;
-    const std::uint32_t* AtBlended;
+    const std::uint64_t* At;  // per column the offset of d(c), and that of v(c + s) above it
     const std::uint16_t* Fraction;
 };
 
-// Columns j + i and j + i + 4 weighed with their (A, B) pairs broadcast in each half.
+// Columns j + i and j + i + 4 weighed with their (A, B) pairs broadcast in each half. Both
+// offsets of a column come in one load.
 __attribute__((target("avx2"), always_inline)) inline __m256i TwoPixelsAvx2(const BilinearPixelTables& t, std::size_t j,
                                                                             __m256i weights) {
-    const __m256i d = BothHalvesAvx2(t.DifferenceBytes, t.AtDifference[j], t.AtDifference[j + 4]);
-    const __m256i v = BothHalvesAvx2(t.BlendedBytes, t.AtBlended[j], t.AtBlended[j + 4]);
+    const std::uint64_t low = t.At[j];
+    const std::uint64_t high = t.At[j + 4];
+    const __m256i d = BothHalvesAvx2(t.DifferenceBytes, static_cast<std::uint32_t>(low),
+                                     static_cast<std::uint32_t>(high));
+    const __m256i v = BothHalvesAvx2(t.BlendedBytes, static_cast<std::uint32_t>(low >> 32),
+                                     static_cast<std::uint32_t>(high >> 32));
     return _mm256_srai_epi32(_mm256_add_epi32(v, _mm256_madd_epi16(d, weights)), 16);
 }
 
@@ -626,15 +632,15 @@ void BilinearSse2(const Bitmap& src, Bitmap& dst, bool wide) {
     const int srcHeight = src.Height();
     const std::size_t columns = steps.Left.size();
     // Per destination column, in groups of 8 padded with column 0: the byte offsets of d(c)
-    // and v(c + s), and gx.
+    // and v(c + s), together so that one load fetches both, and gx.
     const std::size_t padded = (columns + 7) & ~std::size_t{7};
-    std::vector<std::uint32_t> atDifference(padded, 0);
-    std::vector<std::uint32_t> atBlended(padded, 0);
+    std::vector<std::uint64_t> at(padded, 0);  // v's offset in the high half
     std::vector<std::uint16_t> fraction(padded, 0);
     for (std::size_t j = 0; j < columns; ++j) {
         const std::uint32_t gx = steps.Fraction[j];
-        atDifference[j] = steps.Left[j] * sizeof(__m128i);
-        atBlended[j] = (steps.Left[j] + (gx >= 32768 ? 1 : 0)) * sizeof(__m128i);
+        const std::uint64_t atDifference = steps.Left[j] * sizeof(__m128i);
+        const std::uint64_t atBlended = (steps.Left[j] + (gx >= 32768 ? 1 : 0)) * sizeof(__m128i);
+        at[j] = atDifference | atBlended << 32;
         fraction[j] = static_cast<std::uint16_t>(gx);
     }
     const auto width = static_cast<std::size_t>(srcWidth);
@@ -669,8 +675,9 @@ void BilinearSse2(const Bitmap& src, Bitmap& dst, bool wide) {
         const __m128i weight0 = _mm_set1_epi16(static_cast<short>(w0 & 0xFFFF));
         const __m128i weight1 = _mm_set1_epi16(static_cast<short>(w1 & 0xFFFF));
         const auto pixel = [&](std::size_t j, __m128i ab) {
-            const __m128i d = _mm_load_si128(reinterpret_cast<const __m128i*>(differenceBytes + atDifference[j]));
-            const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(blendedBytes + atBlended[j]));
+            const __m128i d =
+                _mm_load_si128(reinterpret_cast<const __m128i*>(differenceBytes + static_cast<std::uint32_t>(at[j])));
+            const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(blendedBytes + (at[j] >> 32)));
             return _mm_srai_epi32(_mm_add_epi32(v, _mm_madd_epi16(d, ab)), 16);
         };
         const auto four = [&](std::size_t j, __m128i ab) {
@@ -706,8 +713,7 @@ void BilinearSse2(const Bitmap& src, Bitmap& dst, bool wide) {
             }
 #if defined(BK_BILINEAR_AVX2)
             if (wide) {
-                const BilinearPixelTables tables{differenceBytes, blendedBytes, atDifference.data(), atBlended.data(),
-                                                 fraction.data()};
+                const BilinearPixelTables tables{differenceBytes, blendedBytes, at.data(), fraction.data()};
                 BilinearPixelsAvx2(tables, w0, w1, first, end, out);
                 continue;
             }
