@@ -627,11 +627,17 @@ BilinearRowWeights MakeBilinearRowWeights(std::uint32_t w0, std::uint32_t w1) {
 }
 
 // (A, B) of columns j .. j + 3 in the low half, j + 4 .. j + 7 in the high one. For w = 65536
-// the high half of the product is 0 and gx comes in through the mask.
+// the high half of the product is 0 and gx comes in through the mask; Full tells whether a row
+// of the call has such a weight.
+template <bool Full>
 __attribute__((target("avx2"), always_inline)) inline __m256i PairsAvx2(__m128i gx, __m128i upper,
                                                                         const BilinearRowWeights& w) {
-    const __m128i a1 = _mm_or_si128(_mm_mulhi_epu16(gx, w.Weight0), _mm_and_si128(gx, w.Full0));
-    const __m128i b1 = _mm_or_si128(_mm_mulhi_epu16(gx, w.Weight1), _mm_and_si128(gx, w.Full1));
+    __m128i a1 = _mm_mulhi_epu16(gx, w.Weight0);
+    __m128i b1 = _mm_mulhi_epu16(gx, w.Weight1);
+    if constexpr (Full) {
+        a1 = _mm_or_si128(a1, _mm_and_si128(gx, w.Full0));
+        b1 = _mm_or_si128(b1, _mm_and_si128(gx, w.Full1));
+    }
     const __m128i a = _mm_sub_epi16(a1, _mm_and_si128(upper, w.Weight0));
     const __m128i b = _mm_sub_epi16(b1, _mm_and_si128(upper, w.Weight1));
     return _mm256_set_m128i(_mm_unpackhi_epi16(a, b), _mm_unpacklo_epi16(a, b));
@@ -667,15 +673,15 @@ __attribute__((target("avx2"), always_inline)) inline void StoreEightAvx2(__m256
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_or_si256(_mm256_packus_epi16(low, high), opaque));
 }
 
-template <int Rows>
+template <int Rows, bool Full>
 __attribute__((target("avx2"), always_inline)) inline void EightPixelsAvx2(const BilinearPixelTables& t, std::size_t j,
                                                                            const BilinearRowWeights& w,
                                                                            const BilinearRowWeights& wNext, Pixel* to,
                                                                            Pixel* toNext) {
     const __m128i gx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.Fraction + j));
     const __m128i upper = _mm_srai_epi16(gx, 15);
-    const __m256i ab = PairsAvx2(gx, upper, w);
-    const __m256i abNext = Rows == 2 ? PairsAvx2(gx, upper, wNext) : ab;
+    const __m256i ab = PairsAvx2<Full>(gx, upper, w);
+    const __m256i abNext = Rows == 2 ? PairsAvx2<Full>(gx, upper, wNext) : ab;
     __m256i s0, s1, s2, s3, n0, n1, n2, n3;
     TwoPixelsAvx2<Rows, 0>(t, j, ab, abNext, s0, n0);
     TwoPixelsAvx2<Rows, 1>(t, j, ab, abNext, s1, n1);
@@ -688,8 +694,9 @@ __attribute__((target("avx2"), always_inline)) inline void EightPixelsAvx2(const
 }
 
 // The pixel stage for destination columns first .. end - 1 of one row (`out`, weights `w`) or
-// of two rows that read the same pair of source rows (also `outNext` with `wNext`).
-template <int Rows>
+// of two rows that read the same pair of source rows (also `outNext` with `wNext`). Full: a
+// weight of 65536 among them.
+template <int Rows, bool Full>
 __attribute__((target("avx2,prfchw"))) void BilinearPixelsAvx2(const BilinearPixelTables& t, BilinearRowWeights w,
                                                                BilinearRowWeights wNext, std::size_t first,
                                                                std::size_t end, Pixel* out, Pixel* outNext) {
@@ -703,15 +710,15 @@ __attribute__((target("avx2,prfchw"))) void BilinearPixelsAvx2(const BilinearPix
         if constexpr (Rows == 2) {
             _m_prefetchw(outNext + j + 64);
         }
-        EightPixelsAvx2<Rows>(local, j, w, wNext, out + j, outNext + j);
-        EightPixelsAvx2<Rows>(local, j + 8, w, wNext, out + j + 8, outNext + j + 8);
+        EightPixelsAvx2<Rows, Full>(local, j, w, wNext, out + j, outNext + j);
+        EightPixelsAvx2<Rows, Full>(local, j + 8, w, wNext, out + j + 8, outNext + j + 8);
     }
     for (; j + 8 <= end; j += 8) {
-        EightPixelsAvx2<Rows>(local, j, w, wNext, out + j, outNext + j);
+        EightPixelsAvx2<Rows, Full>(local, j, w, wNext, out + j, outNext + j);
     }
     if (j < end) {
         alignas(32) Pixel last[2][8];
-        EightPixelsAvx2<Rows>(local, j, w, wNext, last[0], last[1]);
+        EightPixelsAvx2<Rows, Full>(local, j, w, wNext, last[0], last[1]);
         std::copy(last[0], last[0] + (end - j), out + j);
         if constexpr (Rows == 2) {
             std::copy(last[1], last[1] + (end - j), outNext + j);
@@ -828,8 +835,14 @@ void BilinearSse2(const Bitmap& src, Bitmap& dst, bool wide) {
                 const BilinearPixelTables tables{
                     differenceBytes, {blendedBytes, reinterpret_cast<const char*>(blendedNext.data())}, at.data(),
                     fraction.data()};
-                BilinearPixelsAvx2<2>(tables, MakeBilinearRowWeights(w0, w1), MakeBilinearRowWeights(w2, w3), first,
-                                      end, out, DestinationRowFromBottom(dst, k + 1));
+                Pixel* outNext = DestinationRowFromBottom(dst, k + 1);
+                const BilinearRowWeights weights = MakeBilinearRowWeights(w0, w1);
+                const BilinearRowWeights weightsNext = MakeBilinearRowWeights(w2, w3);
+                if (w0 == 65536 || w3 == 65536) {
+                    BilinearPixelsAvx2<2, true>(tables, weights, weightsNext, first, end, out, outNext);
+                } else {
+                    BilinearPixelsAvx2<2, false>(tables, weights, weightsNext, first, end, out, outNext);
+                }
                 continue;
             }
 #endif
@@ -844,7 +857,11 @@ void BilinearSse2(const Bitmap& src, Bitmap& dst, bool wide) {
             if (wide) {
                 const BilinearPixelTables tables{differenceBytes, {blendedBytes, nullptr}, at.data(), fraction.data()};
                 const BilinearRowWeights weights = MakeBilinearRowWeights(w0, w1);
-                BilinearPixelsAvx2<1>(tables, weights, weights, first, end, out, out);
+                if (w0 == 65536 || w1 == 65536) {
+                    BilinearPixelsAvx2<1, true>(tables, weights, weights, first, end, out, out);
+                } else {
+                    BilinearPixelsAvx2<1, false>(tables, weights, weights, first, end, out, out);
+                }
                 continue;
             }
 #endif
