@@ -778,6 +778,7 @@ void BilinearSse2(const Bitmap& src, Bitmap& dst, bool wide) {
         // the pass's loads and unpacks and the pixel stage's offsets and differences. Only the
         // second row of such a pair can have w1 = 65536, only the first w0 = 65536.
         rows = 1;
+#if defined(BK_BILINEAR_AVX2)
         std::uint32_t w2 = 0;
         std::uint32_t w3 = 0;
         if (wide && k + 1 < dst.Height()) {
@@ -788,6 +789,7 @@ void BilinearSse2(const Bitmap& src, Bitmap& dst, bool wide) {
                 w2 = 65537 - w3;
             }
         }
+#endif
         // A = a1 - (gx >= 32768 ? w0 : 0) modulo 65536, read as signed; (w0 * gx) >> 16 is the
         // high half of the 16 x 16-bit product, or gx itself for w0 = 65536. B likewise.
         const __m128i weight0 = _mm_set1_epi16(static_cast<short>(w0 & 0xFFFF));
