@@ -480,7 +480,6 @@ __attribute__((target("avx2"), always_inline)) inline __m256i BlendAvx2(__m256i 
     return v;
 }
 
-//
 // Two destination rows that read the same source rows go through one pass: Carry2 and Carry3
 // tell the second row's carries, and its v goes to `blendedNext` (Next false: one row).
 template <bool Carry0, bool Carry1, bool Differences, bool Next = false, bool Carry2 = false, bool Carry3 = false>
@@ -551,7 +550,6 @@ __attribute__((target("avx2"))) void BilinearColumnsAvx2(const Pixel* row0, cons
     }
 }
 
-
 // The pass for two destination rows over the same source rows, with weights (w0, w1) and
 // (w2, w3): v of the first into `blended`, of the second into `blendedNext`.
 template <bool Differences>
@@ -616,7 +614,7 @@ struct BilinearPixelTables {
 struct BilinearRowWeights {
     __m128i Weight0;  // w0 and w1 modulo 65536 in every 16-bit lane
     __m128i Weight1;
-    __m128i Full0;  // all ones where w0 = 65536, whose product with gx the high half does not hold
+    __m128i Full0;  // all ones for w0 = 65536, where the high half of the product misses gx
     __m128i Full1;
 };
 
@@ -834,9 +832,10 @@ void BilinearSse2(const Bitmap& src, Bitmap& dst, bool wide) {
                     BilinearColumnsTwoRows<false>(row0 + lo, row1 + lo, ahead + lo, hi - lo + 1, w0, w1, w2, w3,
                                                   blendedVectors + lo, nextVectors + lo, nullptr);
                 }
-                const BilinearPixelTables tables{
-                    differenceBytes, {blendedBytes, reinterpret_cast<const char*>(blendedNext.data())}, at.data(),
-                    fraction.data()};
+                const BilinearPixelTables tables{differenceBytes,
+                                                 {blendedBytes, reinterpret_cast<const char*>(blendedNext.data())},
+                                                 at.data(),
+                                                 fraction.data()};
                 Pixel* outNext = DestinationRowFromBottom(dst, k + 1);
                 const BilinearRowWeights weights = MakeBilinearRowWeights(w0, w1);
                 const BilinearRowWeights weightsNext = MakeBilinearRowWeights(w2, w3);
