@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -443,6 +444,23 @@ void BilinearColumns(const Pixel* row0, const Pixel* row1, const Pixel* ahead, i
     }
 }
 
+// Calls f with the carries of row weights w0 and w1 as std::bool_constant values. One of the
+// two is at least 32768, since they add up to 65537.
+template <typename F>
+void WithCarries(std::uint32_t w0, std::uint32_t w1, F f) {
+    if (w0 >= 32768 && w1 >= 32768) {
+        f(std::true_type{}, std::true_type{});
+    } else if (w0 >= 32768) {
+        f(std::true_type{}, std::false_type{});
+    } else {
+        f(std::false_type{}, std::true_type{});
+    }
+}
+
+__m128i RowWeights(std::uint32_t w0, std::uint32_t w1) {
+    return _mm_set1_epi32(static_cast<int>(((w1 & 0xFFFF) << 16) | (w0 & 0xFFFF)));
+}
+
 #if defined(BK_BILINEAR_AVX2)
 // The same pass eight source columns a step with AVX2, where the processor has it. Per step the
 // 16-bit pairs of columns x .. x + 7 come out of the in-lane unpacks as [x | x + 4], [x + 1 |
@@ -462,17 +480,24 @@ __attribute__((target("avx2"), always_inline)) inline __m256i BlendAvx2(__m256i 
     return v;
 }
 
-template <bool Carry0, bool Carry1, bool Differences>
+// Two destination rows that read the same source rows go through one pass: Carry2 and Carry3
+// tell the second row's carries, and its v goes to `blendedNext` (Next false: one row).
+template <bool Carry0, bool Carry1, bool Differences, bool Next = false, bool Carry2 = false, bool Carry3 = false>
 __attribute__((target("avx2"))) void BilinearColumnsAvx2(const Pixel* row0, const Pixel* row1, const Pixel* ahead,
                                                          int width, __m128i weights, __m128i* blended,
-                                                         __m128i* differences) {
+                                                         __m128i* differences, __m128i weightsNext,
+                                                         __m128i* blendedNext) {
     if (width < 10) {
         BilinearColumns<Carry0, Carry1, Differences>(row0, row1, ahead, width, weights, blended, differences);
+        if constexpr (Next) {
+            BilinearColumns<Carry2, Carry3, false>(row0, row1, ahead, width, weightsNext, blendedNext, nullptr);
+        }
         return;
     }
     const __m256i zero = _mm256_setzero_si256();
     const __m256i high = _mm256_set1_epi32(static_cast<int>(0xFFFF0000u));
     const __m256i wide = _mm256_broadcastsi128_si256(weights);
+    const __m256i wideNext = _mm256_broadcastsi128_si256(weightsNext);
     auto* out = reinterpret_cast<__m256i*>(blended);
     auto* diff = reinterpret_cast<__m256i*>(differences);
     int x = 0;
@@ -497,6 +522,13 @@ __attribute__((target("avx2"))) void BilinearColumnsAvx2(const Pixel* row0, cons
         _mm256_storeu_si256(v + 1, BlendAvx2<Carry0, Carry1>(a1, wide, high));
         _mm256_storeu_si256(v + 2, BlendAvx2<Carry0, Carry1>(a2, wide, high));
         _mm256_storeu_si256(v + 3, BlendAvx2<Carry0, Carry1>(a3, wide, high));
+        if constexpr (Next) {
+            __m256i* n = reinterpret_cast<__m256i*>(blendedNext + x);
+            _mm256_storeu_si256(n, BlendAvx2<Carry2, Carry3>(a0, wideNext, high));
+            _mm256_storeu_si256(n + 1, BlendAvx2<Carry2, Carry3>(a1, wideNext, high));
+            _mm256_storeu_si256(n + 2, BlendAvx2<Carry2, Carry3>(a2, wideNext, high));
+            _mm256_storeu_si256(n + 3, BlendAvx2<Carry2, Carry3>(a3, wideNext, high));
+        }
         if constexpr (Differences) {
             __m256i* d = reinterpret_cast<__m256i*>(reinterpret_cast<__m128i*>(diff) + x);
             if (x != 0) {
@@ -512,34 +544,46 @@ __attribute__((target("avx2"))) void BilinearColumnsAvx2(const Pixel* row0, cons
     const int from = x - 2;
     BilinearColumns<Carry0, Carry1, Differences>(row0 + from, row1 + from, ahead + from, width - from, weights,
                                                  blended + from, Differences ? differences + from : nullptr);
+    if constexpr (Next) {
+        BilinearColumns<Carry2, Carry3, false>(row0 + from, row1 + from, ahead + from, width - from, weightsNext,
+                                               blendedNext + from, nullptr);
+    }
+}
+
+// The pass for two destination rows over the same source rows, with weights (w0, w1) and
+// (w2, w3): v of the first into `blended`, of the second into `blendedNext`.
+template <bool Differences>
+void BilinearColumnsTwoRows(const Pixel* row0, const Pixel* row1, const Pixel* ahead, int width, std::uint32_t w0,
+                            std::uint32_t w1, std::uint32_t w2, std::uint32_t w3, __m128i* blended,
+                            __m128i* blendedNext, __m128i* differences) {
+    WithCarries(w0, w1, [&](auto carry0, auto carry1) {
+        WithCarries(w2, w3, [&](auto carry2, auto carry3) {
+            BilinearColumnsAvx2<decltype(carry0)::value, decltype(carry1)::value, Differences, true,
+                                decltype(carry2)::value, decltype(carry3)::value>(
+                row0, row1, ahead, width, RowWeights(w0, w1), blended, differences, RowWeights(w2, w3), blendedNext);
+        });
+    });
 }
 #endif
 
 template <bool Differences>
 void BilinearColumns(const Pixel* row0, const Pixel* row1, const Pixel* ahead, int width, std::uint32_t w0,
                      std::uint32_t w1, __m128i* blended, __m128i* differences, bool wide) {
-    const __m128i weights = _mm_set1_epi32(static_cast<int>(((w1 & 0xFFFF) << 16) | (w0 & 0xFFFF)));
+    WithCarries(w0, w1, [&](auto carry0, auto carry1) {
+        constexpr bool kCarry0 = decltype(carry0)::value;
+        constexpr bool kCarry1 = decltype(carry1)::value;
 #if defined(BK_BILINEAR_AVX2)
-    if (wide) {
-        if (w0 >= 32768 && w1 >= 32768) {
-            BilinearColumnsAvx2<true, true, Differences>(row0, row1, ahead, width, weights, blended, differences);
-        } else if (w0 >= 32768) {
-            BilinearColumnsAvx2<true, false, Differences>(row0, row1, ahead, width, weights, blended, differences);
-        } else {
-            BilinearColumnsAvx2<false, true, Differences>(row0, row1, ahead, width, weights, blended, differences);
+        if (wide) {
+            BilinearColumnsAvx2<kCarry0, kCarry1, Differences>(row0, row1, ahead, width, RowWeights(w0, w1), blended,
+                                                               differences, _mm_setzero_si128(), nullptr);
+            return;
         }
-        return;
-    }
 #else
-    (void)wide;
+        (void)wide;
 #endif
-    if (w0 >= 32768 && w1 >= 32768) {
-        BilinearColumns<true, true, Differences>(row0, row1, ahead, width, weights, blended, differences);
-    } else if (w0 >= 32768) {
-        BilinearColumns<true, false, Differences>(row0, row1, ahead, width, weights, blended, differences);
-    } else {
-        BilinearColumns<false, true, Differences>(row0, row1, ahead, width, weights, blended, differences);
-    }
+        BilinearColumns<kCarry0, kCarry1, Differences>(row0, row1, ahead, width, RowWeights(w0, w1), blended,
+                                                       differences);
+    });
 }
 
 // Destination columns per stretch (a multiple of 8).
@@ -549,55 +593,111 @@ constexpr std::size_t kBilinearStretch = 256;
 // The pixel stage for destination columns first .. end - 1 eight a step with AVX2: each
 // vpmaddwd weighs two pixels, j in the low half and j + 4 in the high one, so that the in-lane
 // packs put the eight results in order without a permute. Same arithmetic as the SSE2 stage.
+// The high half is loaded by a broadcast and blended in: a broadcast from memory is a plain
+// load, where an insert would take a shuffle unit, which the packs and (A, B) need.
 __attribute__((target("avx2"), always_inline)) inline __m256i BothHalvesAvx2(const char* bytes, std::uint32_t low,
                                                                              std::uint32_t high) {
-    return _mm256_inserti128_si256(
+    return _mm256_blend_epi32(
         _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bytes + low))),
-        _mm_load_si128(reinterpret_cast<const __m128i*>(bytes + high)), 1);
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bytes + high))), 0xF0);
 }
 
 struct BilinearPixelTables {
     const char* DifferenceBytes;
-    const char* BlendedBytes;
-    const std::uint32_t* AtDifference;
-    const std::uint32_t* AtBlended;
+    // v of each row done at once (two rows when they read the same pair of source rows).
+    const char* BlendedBytes[2];
+    const std::uint64_t* At;  // per column the offset of d(c), and that of v(c + s) above it
     const std::uint16_t* Fraction;
 };
 
-// Columns j + i and j + i + 4 weighed with their (A, B) pairs broadcast in each half.
-__attribute__((target("avx2"), always_inline)) inline __m256i TwoPixelsAvx2(const BilinearPixelTables& t, std::size_t j,
-                                                                            __m256i weights) {
-    const __m256i d = BothHalvesAvx2(t.DifferenceBytes, t.AtDifference[j], t.AtDifference[j + 4]);
-    const __m256i v = BothHalvesAvx2(t.BlendedBytes, t.AtBlended[j], t.AtBlended[j + 4]);
-    return _mm256_srai_epi32(_mm256_add_epi32(v, _mm256_madd_epi16(d, weights)), 16);
+// One destination row's weights as the pixel stage uses them.
+struct BilinearRowWeights {
+    __m128i Weight0;  // w0 and w1 modulo 65536 in every 16-bit lane
+    __m128i Weight1;
+    __m128i Full0;  // all ones for w0 = 65536, where the high half of the product misses gx
+    __m128i Full1;
+};
+
+BilinearRowWeights MakeBilinearRowWeights(std::uint32_t w0, std::uint32_t w1) {
+    return {_mm_set1_epi16(static_cast<short>(w0 & 0xFFFF)), _mm_set1_epi16(static_cast<short>(w1 & 0xFFFF)),
+            _mm_set1_epi16(static_cast<short>(w0 == 65536 ? -1 : 0)),
+            _mm_set1_epi16(static_cast<short>(w1 == 65536 ? -1 : 0))};
 }
 
-__attribute__((target("avx2"), always_inline)) inline void EightPixelsAvx2(const BilinearPixelTables& t, std::size_t j,
-                                                                           __m128i weight0, __m128i weight1, bool full0,
-                                                                           bool full1, Pixel* to) {
-    const __m128i gx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.Fraction + j));
-    const __m128i upper = _mm_srai_epi16(gx, 15);
-    const __m128i a1 = full0 ? gx : _mm_mulhi_epu16(gx, weight0);
-    const __m128i b1 = full1 ? gx : _mm_mulhi_epu16(gx, weight1);
-    const __m128i a = _mm_sub_epi16(a1, _mm_and_si128(upper, weight0));
-    const __m128i b = _mm_sub_epi16(b1, _mm_and_si128(upper, weight1));
-    // (A, B) of columns j .. j + 3 in the low half, j + 4 .. j + 7 in the high one.
-    const __m256i ab = _mm256_set_m128i(_mm_unpackhi_epi16(a, b), _mm_unpacklo_epi16(a, b));
-    const __m256i low = _mm256_packs_epi32(TwoPixelsAvx2(t, j, _mm256_shuffle_epi32(ab, 0x00)),
-                                           TwoPixelsAvx2(t, j + 1, _mm256_shuffle_epi32(ab, 0x55)));
-    const __m256i high = _mm256_packs_epi32(TwoPixelsAvx2(t, j + 2, _mm256_shuffle_epi32(ab, 0xAA)),
-                                            TwoPixelsAvx2(t, j + 3, _mm256_shuffle_epi32(ab, 0xFF)));
+// (A, B) of columns j .. j + 3 in the low half, j + 4 .. j + 7 in the high one. For w = 65536
+// the high half of the product is 0 and gx comes in through the mask; Full tells whether a row
+// of the call has such a weight.
+template <bool Full>
+__attribute__((target("avx2"), always_inline)) inline __m256i PairsAvx2(__m128i gx, __m128i upper,
+                                                                        const BilinearRowWeights& w) {
+    __m128i a1 = _mm_mulhi_epu16(gx, w.Weight0);
+    __m128i b1 = _mm_mulhi_epu16(gx, w.Weight1);
+    if constexpr (Full) {
+        a1 = _mm_or_si128(a1, _mm_and_si128(gx, w.Full0));
+        b1 = _mm_or_si128(b1, _mm_and_si128(gx, w.Full1));
+    }
+    const __m128i a = _mm_sub_epi16(a1, _mm_and_si128(upper, w.Weight0));
+    const __m128i b = _mm_sub_epi16(b1, _mm_and_si128(upper, w.Weight1));
+    return _mm256_set_m128i(_mm_unpackhi_epi16(a, b), _mm_unpacklo_epi16(a, b));
+}
+
+// Columns j + I and j + I + 4, weighed with their (A, B) pairs broadcast in each half, of one
+// row or (Rows 2) of two, which share the offsets (both come in one load) and d.
+template <int Rows, int I>
+__attribute__((target("avx2"), always_inline)) inline void TwoPixelsAvx2(const BilinearPixelTables& t, std::size_t j,
+                                                                         __m256i ab, __m256i abNext, __m256i& sum,
+                                                                         __m256i& sumNext) {
+    const std::uint64_t low = t.At[j + I];
+    const std::uint64_t high = t.At[j + I + 4];
+    const auto lowD = static_cast<std::uint32_t>(low);
+    const auto highD = static_cast<std::uint32_t>(high);
+    const auto lowV = static_cast<std::uint32_t>(low >> 32);
+    const auto highV = static_cast<std::uint32_t>(high >> 32);
+    const __m256i d = BothHalvesAvx2(t.DifferenceBytes, lowD, highD);
+    const __m256i v = BothHalvesAvx2(t.BlendedBytes[0], lowV, highV);
+    sum = _mm256_srai_epi32(_mm256_add_epi32(v, _mm256_madd_epi16(d, _mm256_shuffle_epi32(ab, I * 0x55))), 16);
+    if constexpr (Rows == 2) {
+        const __m256i vNext = BothHalvesAvx2(t.BlendedBytes[1], lowV, highV);
+        sumNext = _mm256_srai_epi32(
+            _mm256_add_epi32(vNext, _mm256_madd_epi16(d, _mm256_shuffle_epi32(abNext, I * 0x55))), 16);
+    }
+}
+
+__attribute__((target("avx2"), always_inline)) inline void StoreEightAvx2(__m256i s0, __m256i s1, __m256i s2,
+                                                                          __m256i s3, Pixel* to) {
     const __m256i opaque = _mm256_set1_epi32(static_cast<int>(kOpaque));
+    const __m256i low = _mm256_packs_epi32(s0, s1);
+    const __m256i high = _mm256_packs_epi32(s2, s3);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_or_si256(_mm256_packus_epi16(low, high), opaque));
 }
 
-__attribute__((target("avx2,prfchw"))) void BilinearPixelsAvx2(const BilinearPixelTables& t, std::uint32_t w0,
-                                                               std::uint32_t w1, std::size_t first, std::size_t end,
-                                                               Pixel* out) {
-    const __m128i weight0 = _mm_set1_epi16(static_cast<short>(w0 & 0xFFFF));
-    const __m128i weight1 = _mm_set1_epi16(static_cast<short>(w1 & 0xFFFF));
-    const bool full0 = w0 == 65536;
-    const bool full1 = w1 == 65536;
+template <int Rows, bool Full>
+__attribute__((target("avx2"), always_inline)) inline void EightPixelsAvx2(const BilinearPixelTables& t, std::size_t j,
+                                                                           const BilinearRowWeights& w,
+                                                                           const BilinearRowWeights& wNext, Pixel* to,
+                                                                           Pixel* toNext) {
+    const __m128i gx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.Fraction + j));
+    const __m128i upper = _mm_srai_epi16(gx, 15);
+    const __m256i ab = PairsAvx2<Full>(gx, upper, w);
+    const __m256i abNext = Rows == 2 ? PairsAvx2<Full>(gx, upper, wNext) : ab;
+    __m256i s0, s1, s2, s3, n0, n1, n2, n3;
+    TwoPixelsAvx2<Rows, 0>(t, j, ab, abNext, s0, n0);
+    TwoPixelsAvx2<Rows, 1>(t, j, ab, abNext, s1, n1);
+    TwoPixelsAvx2<Rows, 2>(t, j, ab, abNext, s2, n2);
+    TwoPixelsAvx2<Rows, 3>(t, j, ab, abNext, s3, n3);
+    StoreEightAvx2(s0, s1, s2, s3, to);
+    if constexpr (Rows == 2) {
+        StoreEightAvx2(n0, n1, n2, n3, toNext);
+    }
+}
+
+// The pixel stage for destination columns first .. end - 1 of one row (`out`, weights `w`) or
+// of two rows that read the same pair of source rows (also `outNext` with `wNext`). Full: a
+// weight of 65536 among them.
+template <int Rows, bool Full>
+__attribute__((target("avx2,prfchw"))) void BilinearPixelsAvx2(const BilinearPixelTables& t, BilinearRowWeights w,
+                                                               BilinearRowWeights wNext, std::size_t first,
+                                                               std::size_t end, Pixel* out, Pixel* outNext) {
     // A copy held in registers: the stores to `out` could otherwise alias the tables' pointers.
     const BilinearPixelTables local = t;
     std::size_t j = first;
@@ -605,16 +705,22 @@ __attribute__((target("avx2,prfchw"))) void BilinearPixelsAvx2(const BilinearPix
     // destination is larger than the caches, and its stores otherwise wait for each line.
     for (; j + 16 <= end; j += 16) {
         _m_prefetchw(out + j + 64);
-        EightPixelsAvx2(local, j, weight0, weight1, full0, full1, out + j);
-        EightPixelsAvx2(local, j + 8, weight0, weight1, full0, full1, out + j + 8);
+        if constexpr (Rows == 2) {
+            _m_prefetchw(outNext + j + 64);
+        }
+        EightPixelsAvx2<Rows, Full>(local, j, w, wNext, out + j, outNext + j);
+        EightPixelsAvx2<Rows, Full>(local, j + 8, w, wNext, out + j + 8, outNext + j + 8);
     }
     for (; j + 8 <= end; j += 8) {
-        EightPixelsAvx2(local, j, weight0, weight1, full0, full1, out + j);
+        EightPixelsAvx2<Rows, Full>(local, j, w, wNext, out + j, outNext + j);
     }
     if (j < end) {
-        alignas(32) Pixel last[8];
-        EightPixelsAvx2(local, j, weight0, weight1, full0, full1, last);
-        std::copy(last, last + (end - j), out + j);
+        alignas(32) Pixel last[2][8];
+        EightPixelsAvx2<Rows, Full>(local, j, w, wNext, last[0], last[1]);
+        std::copy(last[0], last[0] + (end - j), out + j);
+        if constexpr (Rows == 2) {
+            std::copy(last[1], last[1] + (end - j), outNext + j);
+        }
     }
     _mm256_zeroupper();
 }
@@ -626,15 +732,15 @@ void BilinearSse2(const Bitmap& src, Bitmap& dst, bool wide) {
     const int srcHeight = src.Height();
     const std::size_t columns = steps.Left.size();
     // Per destination column, in groups of 8 padded with column 0: the byte offsets of d(c)
-    // and v(c + s), and gx.
+    // and v(c + s), together so that one load fetches both, and gx.
     const std::size_t padded = (columns + 7) & ~std::size_t{7};
-    std::vector<std::uint32_t> atDifference(padded, 0);
-    std::vector<std::uint32_t> atBlended(padded, 0);
+    std::vector<std::uint64_t> at(padded, 0);  // v's offset in the high half
     std::vector<std::uint16_t> fraction(padded, 0);
     for (std::size_t j = 0; j < columns; ++j) {
         const std::uint32_t gx = steps.Fraction[j];
-        atDifference[j] = steps.Left[j] * sizeof(__m128i);
-        atBlended[j] = (steps.Left[j] + (gx >= 32768 ? 1 : 0)) * sizeof(__m128i);
+        const std::uint64_t atDifference = steps.Left[j] * sizeof(__m128i);
+        const std::uint64_t atBlended = (steps.Left[j] + (gx >= 32768 ? 1 : 0)) * sizeof(__m128i);
+        at[j] = atDifference | atBlended << 32;
         fraction[j] = static_cast<std::uint16_t>(gx);
     }
     const auto width = static_cast<std::size_t>(srcWidth);
@@ -645,6 +751,7 @@ void BilinearSse2(const Bitmap& src, Bitmap& dst, bool wide) {
     };
     std::vector<Lanes> differences(width);
     std::vector<Lanes> blended(width);
+    std::vector<Lanes> blendedNext(wide ? width : 0);  // v of a second row done together with the first
     auto* differenceVectors = reinterpret_cast<__m128i*>(differences.data());
     auto* blendedVectors = reinterpret_cast<__m128i*>(blended.data());
     const auto* differenceBytes = reinterpret_cast<const char*>(differences.data());
@@ -652,7 +759,8 @@ void BilinearSse2(const Bitmap& src, Bitmap& dst, bool wide) {
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(kOpaque));
 
     int pairOf = -1;  // the row r whose pair's differences are prepared
-    for (int k = 0; k < dst.Height(); ++k) {
+    int rows = 1;     // destination rows done in one go
+    for (int k = 0; k < dst.Height(); k += rows) {
         const std::int64_t fy = k * steps.YStep;
         const auto r = static_cast<int>(fy >> 16);
         const int r1 = r < srcHeight - 1 ? r + 1 : r;
@@ -664,13 +772,30 @@ void BilinearSse2(const Bitmap& src, Bitmap& dst, bool wide) {
         const Pixel* ahead = SourceRowFromBottom(src, r1 + 1 < srcHeight ? r1 + 1 : r1);
         const bool newPair = r != pairOf;
         pairOf = r;
+        // With AVX2, two destination rows that read the same source rows go together: they share
+        // the pass's loads and unpacks and the pixel stage's offsets and differences. Only the
+        // second row of such a pair can have w1 = 65536, only the first w0 = 65536.
+        rows = 1;
+#if defined(BK_BILINEAR_AVX2)
+        std::uint32_t w2 = 0;
+        std::uint32_t w3 = 0;
+        if (wide && k + 1 < dst.Height()) {
+            const std::int64_t fyNext = (k + 1) * steps.YStep;
+            if (static_cast<int>(fyNext >> 16) == r) {
+                rows = 2;
+                w3 = static_cast<std::uint32_t>(fyNext & 0xFFFF) + 1;
+                w2 = 65537 - w3;
+            }
+        }
+#endif
         // A = a1 - (gx >= 32768 ? w0 : 0) modulo 65536, read as signed; (w0 * gx) >> 16 is the
         // high half of the 16 x 16-bit product, or gx itself for w0 = 65536. B likewise.
         const __m128i weight0 = _mm_set1_epi16(static_cast<short>(w0 & 0xFFFF));
         const __m128i weight1 = _mm_set1_epi16(static_cast<short>(w1 & 0xFFFF));
         const auto pixel = [&](std::size_t j, __m128i ab) {
-            const __m128i d = _mm_load_si128(reinterpret_cast<const __m128i*>(differenceBytes + atDifference[j]));
-            const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(blendedBytes + atBlended[j]));
+            const __m128i d =
+                _mm_load_si128(reinterpret_cast<const __m128i*>(differenceBytes + static_cast<std::uint32_t>(at[j])));
+            const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(blendedBytes + (at[j] >> 32)));
             return _mm_srai_epi32(_mm_add_epi32(v, _mm_madd_epi16(d, ab)), 16);
         };
         const auto four = [&](std::size_t j, __m128i ab) {
@@ -697,6 +822,31 @@ void BilinearSse2(const Bitmap& src, Bitmap& dst, bool wide) {
             const std::size_t end = std::min(columns, first + kBilinearStretch);
             const auto lo = static_cast<int>(steps.Left[first]);
             const int hi = std::min(static_cast<int>(steps.Left[end - 1]) + 1, srcWidth - 1);
+#if defined(BK_BILINEAR_AVX2)
+            if (rows == 2) {
+                auto* nextVectors = reinterpret_cast<__m128i*>(blendedNext.data());
+                if (newPair) {
+                    BilinearColumnsTwoRows<true>(row0 + lo, row1 + lo, ahead + lo, hi - lo + 1, w0, w1, w2, w3,
+                                                 blendedVectors + lo, nextVectors + lo, differenceVectors + lo);
+                } else {
+                    BilinearColumnsTwoRows<false>(row0 + lo, row1 + lo, ahead + lo, hi - lo + 1, w0, w1, w2, w3,
+                                                  blendedVectors + lo, nextVectors + lo, nullptr);
+                }
+                const BilinearPixelTables tables{differenceBytes,
+                                                 {blendedBytes, reinterpret_cast<const char*>(blendedNext.data())},
+                                                 at.data(),
+                                                 fraction.data()};
+                Pixel* outNext = DestinationRowFromBottom(dst, k + 1);
+                const BilinearRowWeights weights = MakeBilinearRowWeights(w0, w1);
+                const BilinearRowWeights weightsNext = MakeBilinearRowWeights(w2, w3);
+                if (w0 == 65536 || w3 == 65536) {
+                    BilinearPixelsAvx2<2, true>(tables, weights, weightsNext, first, end, out, outNext);
+                } else {
+                    BilinearPixelsAvx2<2, false>(tables, weights, weightsNext, first, end, out, outNext);
+                }
+                continue;
+            }
+#endif
             if (newPair) {
                 BilinearColumns<true>(row0 + lo, row1 + lo, ahead + lo, hi - lo + 1, w0, w1, blendedVectors + lo,
                                       differenceVectors + lo, wide);
@@ -706,9 +856,13 @@ void BilinearSse2(const Bitmap& src, Bitmap& dst, bool wide) {
             }
 #if defined(BK_BILINEAR_AVX2)
             if (wide) {
-                const BilinearPixelTables tables{differenceBytes, blendedBytes, atDifference.data(), atBlended.data(),
-                                                 fraction.data()};
-                BilinearPixelsAvx2(tables, w0, w1, first, end, out);
+                const BilinearPixelTables tables{differenceBytes, {blendedBytes, nullptr}, at.data(), fraction.data()};
+                const BilinearRowWeights weights = MakeBilinearRowWeights(w0, w1);
+                if (w0 == 65536 || w1 == 65536) {
+                    BilinearPixelsAvx2<1, true>(tables, weights, weights, first, end, out, out);
+                } else {
+                    BilinearPixelsAvx2<1, false>(tables, weights, weights, first, end, out, out);
+                }
                 continue;
             }
 #endif

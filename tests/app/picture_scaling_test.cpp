@@ -370,6 +370,10 @@ TEST(PictureScalingBilinear, SimdAndPlainCodeGiveTheSamePixels) {
         {4, 3, 8, 6},
         {130, 3, 257, 4},
         {1800, 7, 2356, 9},
+        // Rows that go alone (the rows of a pair of source rows go two at a time with AVX2)
+        // with a weight of 65536: w0 on both rows of 3 -> 2, w1 on row 3 of 9 -> 6.
+        {40, 3, 57, 2},
+        {40, 9, 57, 6},
     };
     Bitmap probeWide(1, 1);
     const bool wide = ResampleBilinearWith(BilinearCode::kAvx2, probeWide, probeWide);
