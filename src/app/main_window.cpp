@@ -386,8 +386,7 @@ std::string MainWindow::DeviceButtonsJson() const {
                 continue;
             }
             const Rect r = button->DisplayRect();
-            const bool held = button->PressedLook() ||
-                              (button->Bit < 32 && (game.MouseMask & (ButtonMask{1} << button->Bit)) != 0);
+            const bool held = button->HeldLook();
             json += (json.size() > 1 ? "," : "") + std::string("{\"code\":") + std::to_string(button->Code) +
                     ",\"x\":" + std::to_string(r.Left) + ",\"y\":" + std::to_string(r.Top) +
                     ",\"w\":" + std::to_string(r.Width()) + ",\"h\":" + std::to_string(r.Height()) +

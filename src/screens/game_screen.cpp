@@ -114,6 +114,12 @@ Rect PortraitLcdPlaceFor(const GameConfig* config, std::int32_t width, std::int3
     return {left, margin, left + w, margin + h};
 }
 
+// A row of touch buttons on an upright display: a line of text with room around it, and
+// never less than a thumb's width.
+std::int32_t PortraitRowHeight(std::int32_t height, std::int32_t lineHeight) {
+    return std::max(lineHeight + 2 * std::max(4, lineHeight / 4), height * 6 / 100);
+}
+
 // The band under the LCD where notices show in the portrait LCD view.
 Rect PortraitNoticeBand(const Rect& lcd, std::int32_t width, std::int32_t lineHeight) {
     return {0, lcd.Bottom, width, lcd.Bottom + lineHeight + PortraitMargin(width)};
@@ -138,7 +144,7 @@ PortraitPlaces PlacePortrait(std::int32_t width, std::int32_t height, const Rect
     const std::int32_t margin = PortraitMargin(width);
     const std::int32_t gap = margin;
     const std::int32_t pad = std::max(4, lineHeight / 4);
-    const std::int32_t rowHeight = std::max(lineHeight + 2 * pad, height * 6 / 100);
+    const std::int32_t rowHeight = PortraitRowHeight(height, lineHeight);
     const std::int32_t left = margin;
     const std::int32_t areaWidth = std::max(width - 2 * margin, 0);
     const std::int32_t bottom = height - margin;
@@ -417,13 +423,14 @@ void GameScreen::LayOutView() {
     const bool uprightDevice = device && laidOutHeight_ > laidOutWidth_;
     LcdViewTouchButton.SetVisible(uprightDevice);
     if (uprightDevice) {
-        // Half the width, a touch row high, midway between the command buttons and the device.
+        // Half the width, midway between the command buttons and the device: a touch row high
+        // where the room allows, at least a line of text.
         const std::int32_t margin = PortraitMargin(laidOutWidth_);
         const std::int32_t line = m.Canvas().LineHeight();
         const std::int32_t above = BackButton.DisplayRect().Bottom;
-        const std::int32_t room = DeviceTop() - above - 2 * std::max(2, margin / 2);
+        const std::int32_t room = std::max(DeviceTop() - above, 0);
         const std::int32_t height =
-            std::max(std::min(line + 2 * std::max(4, line / 4), room), std::min(line + 4, DeviceTop() - above));
+            std::clamp(room - margin, std::min(line + 4, room), PortraitRowHeight(laidOutHeight_, line));
         const std::int32_t width = std::max((laidOutWidth_ - 2 * margin) / 2, 1);
         const std::int32_t top = above + std::max(0, (DeviceTop() - above - height) / 2);
         const std::int32_t left = (laidOutWidth_ - width) / 2;
